@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree and runs every test (unit, GUI offscreen, end to end).
+# Installs what is missing (unless PRESSDIAG_SKIP_DEPS=1), builds the release tree and runs every test (unit, GUI offscreen, end to end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that a second clone reuses what ccache compiled for the first.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-bash scripts/install-deps.sh
+# PRESSDIAG_SKIP_DEPS=1: the packages come from elsewhere (an image, another package manager).
+if [ "${PRESSDIAG_SKIP_DEPS:-0}" != 1 ]; then
+  bash scripts/install-deps.sh
+fi
 cmake --preset release
 cmake --build --preset release
 ctest --preset release
