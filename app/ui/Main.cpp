@@ -5,6 +5,7 @@
 #include "texts/Languages.h"
 #include "texts/Texte.h"
 #include "app/ui/Anchors.h"
+#include "app/ui/EditStart.h"
 #include "app/ui/Pictures.h"
 #include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
@@ -118,6 +119,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     firmware_ = std::make_unique<FirmwareFeature>(*ctx_);
     ctx_->features = Features{status_.get(),  params_.get(),  paramSets_.get(),   curves_.get(),
                               service_.get(), diaries_.get(), calibration_.get(), firmware_.get()};
+    showProgramTextsFromTheirStart(*this);
     // The status page shows its most recent cycle through the work-curve chart.
     status_->setCycleChartDrawer([this](const QString& path) { curves_->DrawLatestCycle(path); });
 

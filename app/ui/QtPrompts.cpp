@@ -2,6 +2,8 @@
 // switches with the program's language.
 #include "app/ui/QtPrompts.h"
 
+#include "app/ui/EditStart.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -106,5 +108,6 @@ bool QtPrompts::printDialog(QPagedPaintDevice& device, const PrintDialogRequest&
 
 int QtPrompts::execDialog(QDialog& dialog)
 {
+    showProgramTextsFromTheirStart(dialog);
     return dialog.exec();
 }
