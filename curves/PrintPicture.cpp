@@ -21,6 +21,47 @@ void writeAt(QPainter& p, int x, int y, const QString& text)
 }
 }  // namespace
 
+QStringList memoLines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+TextChange textChange(const QString& before, const QString& after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
+}
+
+qsizetype insertionThatFits(const QString& after, const TextChange& change, int maxLines)
+{
+    const auto linesWith = [&](qsizetype kept) {
+        const QString text = after.left(change.start + kept) + after.mid(change.start + change.inserted);
+        return memoLines(text).size();
+    };
+    if (linesWith(change.inserted) <= maxLines)
+        return change.inserted;
+    if (linesWith(0) > maxLines)
+        return -1;
+    // More of the insertion never means fewer lines: the longest prefix that fits is found by halving.
+    qsizetype fits = 0, tooMany = change.inserted;
+    while (tooMany - fits > 1) {
+        const qsizetype mid = fits + (tooMany - fits) / 2;
+        (linesWith(mid) <= maxLines ? fits : tooMany) = mid;
+    }
+    return fits;
+}
+
 QFont printFont(int points, bool bold)
 {
     QFont f(QStringLiteral("Liberation Sans"));

@@ -14,6 +14,25 @@ inline constexpr QSize PrintPictureSize(700, 750);
 // The memo's lines; a longer memo loses its last line.
 inline constexpr int PrintInfoMaxLines = 10;
 
+// The lines of a memo as the memo counts them: an empty last line after a final line break is none.
+QStringList memoLines(const QString& text);
+
+// One change of a memo's text: at start, inserted characters of the new text took the place of
+// removed characters of the old one. A typed key inserts one, a paste many, a deletion none.
+struct TextChange {
+    qsizetype start = 0;
+    qsizetype removed = 0;
+    qsizetype inserted = 0;
+};
+// The smallest change that turns before into after.
+TextChange textChange(const QString& before, const QString& after);
+
+// How many of change's inserted characters after can keep so that it holds at most maxLines
+// lines: the rest of the insertion goes, and never a character of the text around it. A typed
+// line break or letter beyond the last line keeps none; a paste keeps its first lines whole.
+// -1 when even the text around the insertion holds more than maxLines lines.
+qsizetype insertionThatFits(const QString& after, const TextChange& change, int maxLines);
+
 // Arial as its metric twin Liberation Sans, at 96 dpi (8 point = 11 pixels, 16 point = 21).
 QFont printFont(int points, bool bold);
 

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPrinter>
+#include <QTextCursor>
+#include <utility>
 
 namespace {
 // The wait cursor for as long as the object lives, the previous cursor afterwards.
@@ -28,16 +30,6 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The memo's lines as the memo counts them: an empty last line after a final line break is none.
-QStringList memoLines(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 }  // namespace
 
 CurvesFeature::CurvesFeature(MainContext& ctx) : ctx_(ctx)
@@ -69,6 +61,7 @@ CurvesFeature::CurvesFeature(MainContext& ctx) : ctx_(ctx)
 
     connect(ui.BtnPrintChart, &QPushButton::clicked, this, [this] { BtnPrintChartClick(); });
     connect(ui.BtnSaveChart, &QPushButton::clicked, this, [this] { BtnSaveChartClick(); });
+    commentText_ = ui.PrintInfo->toPlainText();
     connect(ui.PrintInfo, &QPlainTextEdit::textChanged, this, [this] { PrintInfoChange(); });
 
     printerFactory_ = [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); };
@@ -286,15 +279,28 @@ void CurvesFeature::PrintInfoChange()
         return;
     QPlainTextEdit* memo = ctx_.ui.PrintInfo;
     const QString text = memo->toPlainText();
-    QStringList lines = memoLines(text);
-    if (lines.size() <= PrintInfoMaxLines)
+    const QString before = std::exchange(commentText_, text);
+    if (memoLines(text).size() <= PrintInfoMaxLines)
         return;
-    // The memo loses its last lines until ten are left (as many deletions as lines too many).
-    const bool finalBreak = text.endsWith(QLatin1Char('\n'));
-    while (lines.size() > PrintInfoMaxLines)
-        lines.removeLast();
+    // Only what was just typed or pasted beyond the tenth line goes: deleting a whole last line
+    // would join the line break's neighbours and drop what the user typed into the ten that stay.
+    const TextChange change = textChange(before, text);
+    const qsizetype kept = insertionThatFits(text, change, PrintInfoMaxLines);
+    QTextCursor cut(memo->document());
+    if (kept >= 0) {
+        cut.setPosition(static_cast<int>(change.start + kept));
+        cut.setPosition(static_cast<int>(change.start + change.inserted), QTextCursor::KeepAnchor);
+    } else {
+        // Too long before the change already (a text set from outside): everything after line ten.
+        const QStringList lines = memoLines(text);
+        cut.setPosition(static_cast<int>(lines.mid(0, PrintInfoMaxLines).join(QLatin1Char('\n')).size()));
+        cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
     trimmingMemo_ = true;
-    memo->setPlainText(lines.join(QLatin1Char('\n')) + (finalBreak ? QStringLiteral("\n") : QString()));
-    memo->moveCursor(QTextCursor::End);
+    // One undo step with the edit it trims, so that undoing it never brings the extra lines back.
+    cut.joinPreviousEditBlock();
+    cut.removeSelectedText();
+    cut.endEditBlock();
     trimmingMemo_ = false;
+    commentText_ = memo->toPlainText();
 }

@@ -86,6 +86,8 @@ private:
     std::array<QImage, 4> images_;
     std::function<std::unique_ptr<QPrinter>()> printerFactory_;
     bool trimmingMemo_ = false;
+    // The comment memo's text after its last change, to tell what a change inserted.
+    QString commentText_;
     bool rowChangedByPress_ = false;
     bool skipNextClick_ = false;
 };

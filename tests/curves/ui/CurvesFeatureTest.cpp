@@ -7,6 +7,9 @@
 #include "curves/PrintPicture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -392,6 +395,70 @@ TEST(ChartOutputForm, CommentMemoKeepsTenLines)
         f.ui.PrintInfo->setPlainText(lines.join('\n') + (c.finalBreak ? "\n" : ""));
         const QStringList kept = f.curves.commentLines();
         EXPECT_EQ(kept, lines.mid(0, c.kept)) << c.lines;
+    }
+}
+
+QStringList numbered(int from, int to)
+{
+    QStringList lines;
+    for (int i = from; i <= to; ++i)
+        lines << QStringLiteral("Zeile %1").arg(i);
+    return lines;
+}
+
+TEST(ChartOutputForm, TypingBeyondTheTenthLineHasNoEffect)
+{
+    CurvesForm f;
+    QPlainTextEdit* memo = f.ui.PrintInfo;
+    const QStringList lines = numbered(1, 12);
+    for (int i = 0; i < lines.size(); ++i) {
+        QTest::keyClicks(memo, lines[i]);
+        if (i + 1 < lines.size())
+            QTest::keyClick(memo, Qt::Key_Return);
+    }
+    EXPECT_EQ(memo->toPlainText(), numbered(1, 10).join('\n') + '\n');
+    EXPECT_EQ(f.curves.commentLines(), numbered(1, 10));
+
+    // A line break typed inside a full memo would push its last line out: it is refused, and a
+    // letter that adds no line is taken.
+    QTextCursor c = memo->textCursor();
+    c.setPosition(static_cast<int>(memo->toPlainText().indexOf(QStringLiteral("Zeile 5")) + 3));
+    memo->setTextCursor(c);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    QStringList expected = numbered(1, 10);
+    expected[4] = QStringLiteral("Zeixle 5");
+    EXPECT_EQ(f.curves.commentLines(), expected);
+}
+
+TEST(ChartOutputForm, APasteKeepsItsFirstLinesWhole)
+{
+    struct Case {
+        const char* name;
+        QString before;
+        int cursor;  // where the paste goes
+        QString pasted;
+        QString after;
+    } cases[] = {
+        {"fifteen lines into an empty memo", "", 0, numbered(1, 15).join('\n'), numbered(1, 10).join('\n') + '\n'},
+        {"at the end of the first line", numbered(1, 8).join('\n'), 7, "a\nb\nc\nd",
+         "Zeile 1a\nb\nc\n" + numbered(2, 8).join('\n')},
+        {"after ten lines", numbered(1, 10).join('\n'), -1, "\nmore", numbered(1, 10).join('\n') + '\n'},
+    };
+    for (const Case& c : cases) {
+        CurvesForm f;
+        QPlainTextEdit* memo = f.ui.PrintInfo;
+        memo->setPlainText(c.before);
+        QTextCursor at = memo->textCursor();
+        at.setPosition(c.cursor < 0 ? static_cast<int>(c.before.size()) : c.cursor);
+        memo->setTextCursor(at);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(memo->toPlainText(), c.after) << c.name;
+
+        // One undo takes the whole paste back, never only the trimming.
+        memo->undo();
+        EXPECT_EQ(memo->toPlainText(), c.before) << c.name;
     }
 }
 
