@@ -104,6 +104,8 @@ QString withDecimalPoint(const QString& text)
 
 QString pressureAsForceText(std::uint16_t bar, std::uint8_t diameterMm)
 {
+    if (diameterMm == 0)
+        return PressureNotAvailable;
     const double kN = RoundToDigits(PressureToForce(bar, diameterMm), 0);
     return QString::number(kN, 'f', QLocale::FloatingPointShortest);
 }
@@ -192,10 +194,12 @@ QStringList takeParameterEdits(ParameterBlock& b, ParameterEdits& e)
     b.MinTemp = static_cast<std::int8_t>(low8(e.EditMinTemp));
     b.MaxTemp = static_cast<std::int8_t>(low8(e.EditMaxTemp));
 
-    e.EditAbschaltdruckMin = withDecimalPoint(e.EditAbschaltdruckMin);
-    b.AbschaltdruckMin = forceTextToPressure(e.EditAbschaltdruckMin, b.Kolbendurchmesser);
-    e.EditAbschaltdruckMax = withDecimalPoint(e.EditAbschaltdruckMax);
-    b.AbschaltdruckMax = forceTextToPressure(e.EditAbschaltdruckMax, b.Kolbendurchmesser);
+    if (b.Kolbendurchmesser != 0) {
+        e.EditAbschaltdruckMin = withDecimalPoint(e.EditAbschaltdruckMin);
+        b.AbschaltdruckMin = forceTextToPressure(e.EditAbschaltdruckMin, b.Kolbendurchmesser);
+        e.EditAbschaltdruckMax = withDecimalPoint(e.EditAbschaltdruckMax);
+        b.AbschaltdruckMax = forceTextToPressure(e.EditAbschaltdruckMax, b.Kolbendurchmesser);
+    }
 
     b.Kolbendurchmesser = low8(e.EditKolbendurchmesser);
     return debug;

@@ -41,7 +41,10 @@ QString thousandthsText(std::uint32_t value);
 // The first "," becomes "."; further commas stay.
 QString withDecimalPoint(const QString& text);
 
-// Switch-off pressure shown as whole kilonewtons.
+// What the switch-off edits show when the block has no piston diameter (every layout-2 block):
+// without it bar cannot become kN, and a 0 shown there would be written back as 0 bar.
+inline const QString PressureNotAvailable = QStringLiteral("nicht verfügbar");
+// Switch-off pressure shown as whole kilonewtons; PressureNotAvailable without a piston diameter.
 QString pressureAsForceText(std::uint16_t bar, std::uint8_t diameterMm);
 // A typed force (already with "." as separator) back to bar: the value in single precision through
 // ForceToPressure, truncated toward zero, low 16 bits kept; 0 when it does not parse.
@@ -69,7 +72,8 @@ ParameterEdits parameterEditTexts(const ParameterBlock& block);
 // Parses the edits into block, in the order the fields depend on each other: the switch-off
 // pressures are converted with the piston diameter the block held before, and the diameter is
 // taken last. Leaves LayoutVersion, Kennung, the reserved bytes, AwNomVal, AwKalVal, CntDs0bar and
-// CntDs1000bar alone and clears Flags. The switch-off edits get their comma replaced in place.
+// CntDs1000bar alone and clears Flags. The switch-off edits get their comma replaced in place;
+// without a piston diameter in the block they are not read and the bar values stay as they were.
 // Returns the texts of the "Debug" boxes for the seconds/volts edits that did not parse, in order.
 QStringList takeParameterEdits(ParameterBlock& block, ParameterEdits& edits);
 

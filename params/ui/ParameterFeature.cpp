@@ -99,6 +99,10 @@ void ParameterFeature::ShowParameterBlock()
     setShownText(ui.EditMaxTemp, e.EditMaxTemp);
     setShownText(ui.EditAbschaltdruckMin, e.EditAbschaltdruckMin);
     setShownText(ui.EditAbschaltdruckMax, e.EditAbschaltdruckMax);
+    // Nothing typed there could be converted to bar.
+    const bool convertible = ctx_.state.parameterBlock.Kolbendurchmesser != 0;
+    ui.EditAbschaltdruckMin->setReadOnly(!convertible);
+    ui.EditAbschaltdruckMax->setReadOnly(!convertible);
     ui.LblCntDs0bar->setText(e.LblCntDs0bar);
     ui.LblCntDs1000bar->setText(e.LblCntDs1000bar);
     setShownText(ui.EditKolbendurchmesser, e.EditKolbendurchmesser);

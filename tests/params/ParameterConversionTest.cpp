@@ -33,9 +33,33 @@ TEST(PistonConversion, SinglePrecisionAndPiAsTheToolTakesIt)
 TEST(PistonConversion, NoPistonGivesZeroBothWays)
 {
     EXPECT_EQ(PressureToForce(700, 0), 0.0f);
-    EXPECT_EQ(pressureAsForceText(700, 0), QStringLiteral("0"));
     EXPECT_EQ(ForceToPressure(88.0f, 0), 0.0f);
     EXPECT_EQ(forceTextToPressure(QStringLiteral("88"), 0), 0);
+}
+
+TEST(PistonConversion, WithoutAPistonThePressuresAreNotAvailableAndKeptAsRead)
+{
+    ParameterBlock b;
+    b.LayoutVersion = 2;
+    b.Kolbendurchmesser = 0;
+    b.AbschaltdruckMin = 900;
+    b.AbschaltdruckMax = 1000;
+    ParameterEdits e = parameterEditTexts(b);
+    EXPECT_EQ(e.EditAbschaltdruckMin, PressureNotAvailable);
+    EXPECT_EQ(e.EditAbschaltdruckMax, PressureNotAvailable);
+    takeParameterEdits(b, e);
+    EXPECT_EQ(b.AbschaltdruckMin, 900);
+    EXPECT_EQ(b.AbschaltdruckMax, 1000);
+
+    // Whatever the edits hold then, and a diameter typed now counts only from the next write.
+    e.EditAbschaltdruckMin = QStringLiteral("88");
+    e.EditAbschaltdruckMax = QStringLiteral("9,5");
+    e.EditKolbendurchmesser = QStringLiteral("40");
+    takeParameterEdits(b, e);
+    EXPECT_EQ(b.AbschaltdruckMin, 900);
+    EXPECT_EQ(b.AbschaltdruckMax, 1000);
+    EXPECT_EQ(e.EditAbschaltdruckMax, QStringLiteral("9,5"));
+    EXPECT_EQ(b.Kolbendurchmesser, 40);
 }
 
 TEST(PistonConversion, TypedForcesOutsideTheFieldKeepTheLow16Bits)

@@ -4,6 +4,7 @@
 
 #include "texts/Texte.h"
 #include "params/ParameterBlock.h"
+#include "params/ParameterConversions.h"
 #include "ui_Main.h"  // generated here: AUTOUIC only looks at the sources themselves
 
 #include <QPushButton>
@@ -225,6 +226,24 @@ TEST(BtnWriteParaClick, ClearsFlagsAndMovesOffGridPressures)
     EXPECT_EQ(after.Kolbendurchmesser, 50);
     EXPECT_EQ(after.CntDs0bar, b.CntDs0bar);
     EXPECT_EQ(after.AwKalVal, b.AwKalVal);
+}
+
+TEST(BtnWriteParaClick, LayoutTwoKeepsItsSwitchOffPressures)
+{
+    ToolForm f(SimScenario::V2);
+    const ParameterBlock before = toolBlock(f.tool);
+    ASSERT_EQ(before.LayoutVersion, 2u);
+    ASSERT_EQ(before.AbschaltdruckMin, 900);
+    ASSERT_EQ(before.AbschaltdruckMax, 1000);
+    openParameterTab(f);
+    EXPECT_EQ(f.ui.EditAbschaltdruckMin->text(), PressureNotAvailable);
+    EXPECT_TRUE(f.ui.EditAbschaltdruckMax->isReadOnly());
+    f.params.BtnWriteParaClick();
+    ASSERT_EQ(count(f.tool.receivedCodes(), ParamWrite), 5) << "a layout-2 block is five pages";
+    const ParameterBlock after = toolBlock(f.tool);
+    EXPECT_EQ(after.AbschaltdruckMin, 900);
+    EXPECT_EQ(after.AbschaltdruckMax, 1000);
+    EXPECT_EQ(f.ui.EditAbschaltdruckMax->text(), PressureNotAvailable);
 }
 
 TEST(BtnWriteParaClick, FailedTransferIsReported)
