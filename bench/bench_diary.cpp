@@ -3,9 +3,9 @@
 // over model time (goal: at most 1.01). Once through the logic, once through the diary page with
 // its memo and the shared progress bar; and both again without latency, which leaves the
 // program's own cost. The model's busy wait needs a core to itself: run on an idle machine.
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 #include "bench/support/BenchSupport.h"
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"

@@ -1,10 +1,11 @@
 // ListParameterSets over a folder of 60 parameter sets (goal: at most 20 ms): the folder scan and
 // file reading alone, and the feature filling CbConfigFiles and ParameterSetPaths of the main form.
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 #include "bench/support/BenchSupport.h"
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "params/ParameterSetList.h"
+#include "params/ui/ParameterFeature.h"
 #include "params/ui/ParameterSetFeature.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
@@ -69,7 +70,8 @@ void BM_ListParameterSetsFeature(benchmark::State& state)
     ui.setupUi(&window);
     MainState mainState;
     MainContext ctx{window, ui, mainState, link, clock, prompts, shell, paths, {}};
-    ParameterSetFeature sets(ctx);
+    ParameterFeature params(ctx);
+    ParameterSetFeature sets(ctx, params);
     for (auto _ : state) {
         sets.ListParameterSets();
         if (ui.CbConfigFiles->count() != 50)

@@ -15,7 +15,8 @@ function(pressdiag_core_module name)
 endfunction()
 
 function(pressdiag_ui_library)
-  set(all)
+  # ui/: what every form and feature shares (context, window state, anchors, edits).
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp ${CMAKE_SOURCE_DIR}/ui/*.h)
   foreach(dir app status params curves service production report)
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/ui/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/ui/*.h
                                   ${CMAKE_SOURCE_DIR}/${dir}/ui/*.ui ${CMAKE_SOURCE_DIR}/${dir}/ui/*.qrc)

@@ -4,8 +4,8 @@
 
 #include "texts/Languages.h"
 #include "texts/Texte.h"
-#include "app/ui/Anchors.h"
-#include "app/ui/EditStart.h"
+#include "ui/Anchors.h"
+#include "ui/EditStart.h"
 #include "app/ui/Pictures.h"
 #include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
@@ -17,6 +17,7 @@
 #include "service/ui/DiaryFeature.h"
 #include "service/ui/FirmwareFeature.h"
 #include "service/ui/ServiceFeature.h"
+#include "status/ToolInfoBlock.h"
 #include "status/ui/StatusFeature.h"
 
 #include "ui_Main.h"
@@ -53,18 +54,6 @@ constexpr int ProfileValueMaxChars = 1023;
 // Lines the debug memo keeps; the transport writes several per second while the page is open.
 constexpr int DebugMemoMaxLines = 20000;
 
-// Fields of the tool information block the monitor reads itself (payload offsets, big-endian).
-constexpr std::size_t InfoHallPeriod = 19;
-constexpr std::size_t InfoWorkValue = 21;
-constexpr std::size_t InfoCycleCount = 38;
-
-std::int32_t readBigEndian32(const Payload& p, std::size_t offset)
-{
-    const std::uint32_t v = (std::uint32_t(p[offset]) << 24) | (std::uint32_t(p[offset + 1]) << 16) |
-                            (std::uint32_t(p[offset + 2]) << 8) | std::uint32_t(p[offset + 3]);
-    return static_cast<std::int32_t>(v);
-}
-
 void setCaption(QTabWidget& pages, QWidget* control, const QString& text)
 {
     if (const int index = pages.indexOf(control); index >= 0)
@@ -100,7 +89,6 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     setUpAnchors();
 
     link_ = std::make_unique<TUsbHidInterface>(services.hid, services.clock);
-    state_.link = link_.get();
     state_.IniPath = services.paths.iniPath();
     // printf-style formatting and parsing of the C library use "." whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -108,17 +96,15 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     state_.LibraryLoaded = false;
 
     ctx_ = std::make_unique<MainContext>(MainContext{*this, *ui_, state_, *link_, services.clock, services.prompts,
-                                                     services.shell, services.paths, Features{}});
-    status_ = std::make_unique<StatusFeature>(*ctx_);
+                                                     services.shell, services.paths, &searchDevice_});
     params_ = std::make_unique<ParameterFeature>(*ctx_);
-    paramSets_ = std::make_unique<ParameterSetFeature>(*ctx_);
+    status_ = std::make_unique<StatusFeature>(*ctx_, *params_);
+    paramSets_ = std::make_unique<ParameterSetFeature>(*ctx_, *params_);
     curves_ = std::make_unique<CurvesFeature>(*ctx_);
-    service_ = std::make_unique<ServiceFeature>(*ctx_);
+    service_ = std::make_unique<ServiceFeature>(*ctx_, *status_);
     diaries_ = std::make_unique<DiaryFeature>(*ctx_);
-    calibration_ = std::make_unique<CalibrationFeature>(*ctx_);
+    calibration_ = std::make_unique<CalibrationFeature>(*ctx_, *params_);
     firmware_ = std::make_unique<FirmwareFeature>(*ctx_);
-    ctx_->features = Features{status_.get(),  params_.get(),  paramSets_.get(),   curves_.get(),
-                              service_.get(), diaries_.get(), calibration_.get(), firmware_.get()};
     showProgramTextsFromTheirStart(*this);
     // The status page shows its most recent cycle through the work-curve chart.
     status_->setCycleChartDrawer([this](const QString& path) { curves_->DrawLatestCycle(path); });
@@ -141,8 +127,8 @@ THauptDialog::~THauptDialog()
     service_.reset();
     curves_.reset();
     paramSets_.reset();
-    params_.reset();
     status_.reset();
+    params_.reset();
     link_->setDiagnosticSink({});
     link_->Close();
 }
@@ -256,10 +242,6 @@ void THauptDialog::FormShow()
     shown_ = true;
     Ui::THauptDialog& ui = *ui_;
 
-    memoryStream_ = std::make_unique<QBuffer>();
-    memoryStream_->open(QIODevice::ReadWrite);
-    state_.MemoryStream = memoryStream_.get();
-
     searchDevice_.start();
     std::setlocale(LC_NUMERIC, "C");
 
@@ -282,7 +264,7 @@ void THauptDialog::FormShow()
     ui.SpinEditJahr->setValue(ui.Calendar->selectedDate().year());
 
     loadLogo();
-    ctx_->features.paramSets->ListParameterSets();
+    paramSets_->ListParameterSets();
     readInfoLinks();
 }
 
@@ -339,8 +321,6 @@ void THauptDialog::FormClose()
     Profile ini(state_.IniPath);
     ini.writeString(SettingsSection, LanguageKey, QString::number(static_cast<std::int32_t>(state_.LanguageIndex)));
 
-    state_.MemoryStream = nullptr;
-    memoryStream_.reset();
     // No tick may re-open the device once the window has let go of it.
     searchDevice_.stop();
     link_->Close();
@@ -364,7 +344,7 @@ void THauptDialog::FormResize()
 {
     Ui::THauptDialog& ui = *ui_;
     if (ui.PageControl->currentWidget() == ui.TS_MaschinenStatus)
-        ctx_->features.status->TS_MaschinenStatusShow();
+        status_->TS_MaschinenStatusShow();
 
     StatusPanelBar& bar = *ui.StatusBar;
     bar.setPanelWidth(PanelLamp, LampPanelWidth);
@@ -452,7 +432,6 @@ void THauptDialog::SearchDeviceTimer()
         return;
     inTick_ = true;
     Ui::THauptDialog& ui = *ui_;
-    Features& f = ctx_->features;
 
     if (link_->Connected) {
         ui.BtnFormatSD->setEnabled(true);
@@ -460,25 +439,26 @@ void THauptDialog::SearchDeviceTimer()
         for (QWidget* button : serviceButtons())
             if (button != ui.BtnFormatSD && button != ui.BtnKalRun)
                 button->setEnabled(true);
-        f.status->RefreshToolStatus();
+        status_->RefreshToolStatus();
         ui.LblMaschTyp->setText(parameterText(state_.parameterBlock.Typ));
         ui.LblMaschNr->setText(parameterText(state_.parameterBlock.MaschNr));
         ui.LblVarianteTxt->setText(parameterText(state_.parameterBlock.Text));
 
         QWidget* page = ui.PageControl->currentWidget();
         if (page == ui.TS_Fertigung) {
-            Payload info{};
-            if (link_->CmdGetInfo(info)) {
-                ui.LblEmvAw->setText(QString::number(readBigEndian32(info, InfoWorkValue)));
-                ui.LblEmvDz->setText(QString::number(info[InfoHallPeriod]));
+            Payload reply{};
+            if (link_->CmdGetInfo(reply)) {
+                const ToolInfoBlock info = ToolInfoBlock::decode(reply);
+                ui.LblEmvAw->setText(QString::number(info.WorkValue));
+                ui.LblEmvDz->setText(QString::number(info.HallPeriod));
             }
         } else if (page == ui.TS_MaschinenStatus) {
-            Payload info{};
-            if (link_->CmdGetInfo(info)) {
-                const std::int32_t count = readBigEndian32(info, InfoCycleCount);
+            Payload reply{};
+            if (link_->CmdGetInfo(reply)) {
+                const std::int32_t count = ToolInfoBlock::decode(reply).CycleCount;
                 if (count != LastCycleCount) {
                     LastCycleCount = count;
-                    f.status->TS_MaschinenStatusShow();
+                    status_->TS_MaschinenStatusShow();
                 }
             }
         }
@@ -498,20 +478,19 @@ void THauptDialog::SearchDeviceTimer()
 
 void THauptDialog::loadTool()
 {
-    Features& f = ctx_->features;
-    f.status->RefreshToolStatus();
-    f.params->ReadParameterBlock();
+    status_->RefreshToolStatus();
+    params_->ReadParameterBlock();
     loadDiaries();
-    f.status->TS_MaschinenStatusShow();
-    f.curves->ListCycles();
-    f.params->ShowParameterBlock();
-    f.status->ShowWarrantyStart();
+    status_->TS_MaschinenStatusShow();
+    curves_->ListCycles();
+    params_->ShowParameterBlock();
+    status_->ShowWarrantyStart();
 }
 
 void THauptDialog::loadDiaries()
 {
-    ctx_->features.diaries->ReadDiary(DiaryKind::Customer);
-    ctx_->features.diaries->ReadDiary(DiaryKind::Service);
+    diaries_->ReadDiary(DiaryKind::Customer);
+    diaries_->ReadDiary(DiaryKind::Service);
 }
 
 void THauptDialog::updateDiagnostics()

@@ -3,10 +3,9 @@
 // the information links and the language choice.
 #pragma once
 
-#include "app/ui/MainContext.h"
-#include "app/ui/MainState.h"
+#include "ui/MainContext.h"
+#include "ui/MainState.h"
 
-#include <QBuffer>
 #include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
@@ -15,6 +14,14 @@
 #include <memory>
 
 class Anchors;
+class StatusFeature;
+class ParameterFeature;
+class ParameterSetFeature;
+class CurvesFeature;
+class ServiceFeature;
+class DiaryFeature;
+class CalibrationFeature;
+class FirmwareFeature;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -48,6 +55,7 @@ public:
     MainState& state() { return state_; }
     TUsbHidInterface& link() { return *link_; }
     QTimer& SearchDevice() { return searchDevice_; }
+    CurvesFeature& curves() { return *curves_; }
     // LedImage: the four lamp pictures by index (0 red, 1 yellow, 2 green, 3 grey).
     const QPixmap& ledImage(int index) const;
     // The lamp the status bar shows now (2 connected, 3 not).
@@ -98,7 +106,6 @@ private:
     QTimer searchDevice_;
     QTranslator qtTranslator_;
     bool qtTranslatorInstalled_ = false;
-    std::unique_ptr<QBuffer> memoryStream_;
     std::array<QPixmap, 4> ledImage_;
     bool shown_ = false;
     bool inTick_ = false;

@@ -2,7 +2,7 @@
 // switches with the program's language.
 #include "app/ui/QtPrompts.h"
 
-#include "app/ui/EditStart.h"
+#include "ui/EditStart.h"
 
 #include <QDialog>
 #include <QFileDialog>

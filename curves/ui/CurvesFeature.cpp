@@ -2,7 +2,8 @@
 #include "curves/ui/CurvesFeature.h"
 
 #include "texts/Texte.h"
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
+#include "ui/WaitCursor.h"
 #include "curves/CycleArchive.h"
 #include "curves/CycleChart.h"
 #include "curves/JpegWriter.h"
@@ -20,17 +21,6 @@
 #include <QPrinter>
 #include <QTextCursor>
 #include <utility>
-
-namespace {
-// The wait cursor for as long as the object lives, the previous cursor afterwards.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 CurvesFeature::CurvesFeature(MainContext& ctx) : ctx_(ctx)
 {

@@ -4,7 +4,7 @@
 // folder remembered between saves.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 #include "curves/ChartRenderer.h"
 #include "curves/ChartSnapshot.h"
 

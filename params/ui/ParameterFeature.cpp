@@ -2,12 +2,12 @@
 #include "params/ui/ParameterFeature.h"
 
 #include "texts/Texte.h"
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "params/ParameterBlock.h"
 #include "params/ParameterConversions.h"
 #include "platform/Prompts.h"
-#include "status/ui/LineEditText.h"
+#include "ui/LengthLimitedEdit.h"
 
 #include "ui_Main.h"
 
@@ -69,72 +69,66 @@ bool ParameterFeature::ReadParameterBlock()
     return block.has_value();
 }
 
+namespace {
+// Every edit of the parameter tab and the field of ParameterEdits it shows; the same table fills the
+// edits from the block and takes them back, so the two directions cannot drift apart.
+struct EditBinding {
+    QLineEdit* Ui::THauptDialog::*edit;
+    QString ParameterEdits::*text;
+    bool takenBack;  // false: shows a value typed elsewhere (the customer copy of the return time)
+};
+constexpr EditBinding ParameterEditTable[] = {
+    {&Ui::THauptDialog::EditVarianteTxt, &ParameterEdits::EditVarianteTxt, true},
+    {&Ui::THauptDialog::EditMaschNr, &ParameterEdits::EditMaschNr, true},
+    {&Ui::THauptDialog::EditTyp, &ParameterEdits::EditTyp, true},
+    {&Ui::THauptDialog::EditRlz, &ParameterEdits::EditRlz, true},
+    {&Ui::THauptDialog::EditRlzKunde, &ParameterEdits::EditRlz, false},
+    {&Ui::THauptDialog::EditMaxPz, &ParameterEdits::EditMaxPz, true},
+    {&Ui::THauptDialog::EditMinUbattEinsch, &ParameterEdits::EditMinUbattEinsch, true},
+    {&Ui::THauptDialog::EditMinUbattWarnung, &ParameterEdits::EditMinUbattWarnung, true},
+    {&Ui::THauptDialog::EditServiceIntervall, &ParameterEdits::EditServiceIntervall, true},
+    {&Ui::THauptDialog::EditStartGarantie, &ParameterEdits::EditStartGarantie, true},
+    {&Ui::THauptDialog::EditAwSprung, &ParameterEdits::EditAwSprung, true},
+    {&Ui::THauptDialog::EditMinAw, &ParameterEdits::EditMinAw, true},
+    {&Ui::THauptDialog::EditMinAwGelb, &ParameterEdits::EditMinAwGelb, true},
+    {&Ui::THauptDialog::EditMinAwGruen, &ParameterEdits::EditMinAwGruen, true},
+    {&Ui::THauptDialog::EditMaxAwGelb, &ParameterEdits::EditMaxAwGelb, true},
+    {&Ui::THauptDialog::EditMaxAwGruen, &ParameterEdits::EditMaxAwGruen, true},
+    {&Ui::THauptDialog::EditPwmBatt, &ParameterEdits::EditPwmBatt, true},
+    {&Ui::THauptDialog::EditRucklaufPwmStart, &ParameterEdits::EditRucklaufPwmStart, true},
+    {&Ui::THauptDialog::EditRucklaufPwmHold, &ParameterEdits::EditRucklaufPwmHold, true},
+    {&Ui::THauptDialog::EditMinTemp, &ParameterEdits::EditMinTemp, true},
+    {&Ui::THauptDialog::EditMaxTemp, &ParameterEdits::EditMaxTemp, true},
+    {&Ui::THauptDialog::EditAbschaltdruckMin, &ParameterEdits::EditAbschaltdruckMin, true},
+    {&Ui::THauptDialog::EditAbschaltdruckMax, &ParameterEdits::EditAbschaltdruckMax, true},
+    {&Ui::THauptDialog::EditKolbendurchmesser, &ParameterEdits::EditKolbendurchmesser, true},
+};
+}  // namespace
+
 void ParameterFeature::ShowParameterBlock()
 {
     const ParameterEdits e = parameterEditTexts(ctx_.state.parameterBlock);
     Ui::THauptDialog& ui = ctx_.ui;
-    setShownText(ui.EditVarianteTxt, e.EditVarianteTxt);
-    setShownText(ui.EditMaschNr, e.EditMaschNr);
-    setShownText(ui.EditTyp, e.EditTyp);
+    for (const EditBinding& b : ParameterEditTable)
+        setShownText(ui.*b.edit, e.*b.text);
     ui.Lblkennung->setText(e.Lblkennung);
-    setShownText(ui.EditRlz, e.EditRlz);
-    setShownText(ui.EditRlzKunde, e.EditRlz);
-    setShownText(ui.EditMaxPz, e.EditMaxPz);
-    setShownText(ui.EditMinUbattEinsch, e.EditMinUbattEinsch);
-    setShownText(ui.EditMinUbattWarnung, e.EditMinUbattWarnung);
-    setShownText(ui.EditServiceIntervall, e.EditServiceIntervall);
-    setShownText(ui.EditStartGarantie, e.EditStartGarantie);
     ui.LblAwNomVal->setText(e.LblAwNomVal);
     ui.LblAwKalVal->setText(e.LblAwKalVal);
-    setShownText(ui.EditAwSprung, e.EditAwSprung);
-    setShownText(ui.EditMinAw, e.EditMinAw);
-    setShownText(ui.EditMinAwGelb, e.EditMinAwGelb);
-    setShownText(ui.EditMinAwGruen, e.EditMinAwGruen);
-    setShownText(ui.EditMaxAwGelb, e.EditMaxAwGelb);
-    setShownText(ui.EditMaxAwGruen, e.EditMaxAwGruen);
-    setShownText(ui.EditPwmBatt, e.EditPwmBatt);
-    setShownText(ui.EditRucklaufPwmStart, e.EditRucklaufPwmStart);
-    setShownText(ui.EditRucklaufPwmHold, e.EditRucklaufPwmHold);
-    setShownText(ui.EditMinTemp, e.EditMinTemp);
-    setShownText(ui.EditMaxTemp, e.EditMaxTemp);
-    setShownText(ui.EditAbschaltdruckMin, e.EditAbschaltdruckMin);
-    setShownText(ui.EditAbschaltdruckMax, e.EditAbschaltdruckMax);
+    ui.LblCntDs0bar->setText(e.LblCntDs0bar);
+    ui.LblCntDs1000bar->setText(e.LblCntDs1000bar);
     // Nothing typed there could be converted to bar.
     const bool convertible = ctx_.state.parameterBlock.Kolbendurchmesser != 0;
     ui.EditAbschaltdruckMin->setReadOnly(!convertible);
     ui.EditAbschaltdruckMax->setReadOnly(!convertible);
-    ui.LblCntDs0bar->setText(e.LblCntDs0bar);
-    ui.LblCntDs1000bar->setText(e.LblCntDs1000bar);
-    setShownText(ui.EditKolbendurchmesser, e.EditKolbendurchmesser);
 }
 
 void ParameterFeature::TakeParameterEdits()
 {
     Ui::THauptDialog& ui = ctx_.ui;
     ParameterEdits e;
-    e.EditVarianteTxt = ui.EditVarianteTxt->text();
-    e.EditMaschNr = ui.EditMaschNr->text();
-    e.EditTyp = ui.EditTyp->text();
-    e.EditRlz = ui.EditRlz->text();
-    e.EditMaxPz = ui.EditMaxPz->text();
-    e.EditMinUbattEinsch = ui.EditMinUbattEinsch->text();
-    e.EditMinUbattWarnung = ui.EditMinUbattWarnung->text();
-    e.EditServiceIntervall = ui.EditServiceIntervall->text();
-    e.EditStartGarantie = ui.EditStartGarantie->text();
-    e.EditAwSprung = ui.EditAwSprung->text();
-    e.EditMinAw = ui.EditMinAw->text();
-    e.EditMinAwGelb = ui.EditMinAwGelb->text();
-    e.EditMinAwGruen = ui.EditMinAwGruen->text();
-    e.EditMaxAwGelb = ui.EditMaxAwGelb->text();
-    e.EditMaxAwGruen = ui.EditMaxAwGruen->text();
-    e.EditPwmBatt = ui.EditPwmBatt->text();
-    e.EditRucklaufPwmStart = ui.EditRucklaufPwmStart->text();
-    e.EditRucklaufPwmHold = ui.EditRucklaufPwmHold->text();
-    e.EditMinTemp = ui.EditMinTemp->text();
-    e.EditMaxTemp = ui.EditMaxTemp->text();
-    e.EditAbschaltdruckMin = ui.EditAbschaltdruckMin->text();
-    e.EditAbschaltdruckMax = ui.EditAbschaltdruckMax->text();
-    e.EditKolbendurchmesser = ui.EditKolbendurchmesser->text();
+    for (const EditBinding& b : ParameterEditTable)
+        if (b.takenBack)
+            e.*b.text = (ui.*b.edit)->text();
 
     const QStringList debug = takeParameterEdits(ctx_.state.parameterBlock, e);
     for (const QString& text : debug)

@@ -2,7 +2,7 @@
 // version labels of the service page to the tool's parameter block.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 
 #include <QObject>
 

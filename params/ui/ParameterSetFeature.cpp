@@ -1,7 +1,7 @@
 // The parameter-set feature of the main window.
 #include "params/ui/ParameterSetFeature.h"
 
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "params/ParameterSetFile.h"
 #include "params/ParameterSetList.h"
@@ -17,20 +17,21 @@ ParameterBlock& MainBlockAccess::currentBlock()
 
 bool MainBlockAccess::ReadParameterBlock()
 {
-    return ctx_.features.params->ReadParameterBlock();
+    return params_.ReadParameterBlock();
 }
 
 void MainBlockAccess::WriteParameterBlock()
 {
-    ctx_.features.params->WriteParameterBlock();
+    params_.WriteParameterBlock();
 }
 
 void MainBlockAccess::ShowParameterBlock()
 {
-    ctx_.features.params->ShowParameterBlock();
+    params_.ShowParameterBlock();
 }
 
-ParameterSetFeature::ParameterSetFeature(MainContext& ctx) : ctx_(ctx), access_(ctx)
+ParameterSetFeature::ParameterSetFeature(MainContext& ctx, ParameterFeature& params)
+    : ctx_(ctx), params_(params), access_(ctx, params)
 {
     connect(ctx_.ui.BtnWriteParaSatz, &QPushButton::clicked, this, &ParameterSetFeature::BtnWriteParaSatzClick);
     connect(ctx_.ui.BtnSavePara, &QPushButton::clicked, this, &ParameterSetFeature::BtnSaveParaClick);
@@ -84,7 +85,7 @@ void ParameterSetFeature::BtnSaveParaClick()
     const std::optional<QString> path = ctx_.prompts.saveFile(request);
     if (!path)
         return;
-    ctx_.features.params->TakeParameterEdits();
+    params_.TakeParameterEdits();
     TSelKennungDlg dialog(&ctx_.window);
     const int kennung = ctx_.prompts.execDialog(dialog);
     // The current block keeps its own identifier; only the file gets the chosen one.

@@ -2,16 +2,18 @@
 // options on the service page, saving a set and recomputing a file's checksum on the parameter tab.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 #include "params/ParameterSetTransfer.h"
 
 #include <QObject>
+
+class ParameterFeature;
 
 // The main window's current block and the parameter feature's read, write and show, as the
 // transfer and the sensor calibration see them.
 class MainBlockAccess final : public ParameterBlockAccess {
 public:
-    explicit MainBlockAccess(MainContext& ctx) : ctx_(ctx) {}
+    MainBlockAccess(MainContext& ctx, ParameterFeature& params) : ctx_(ctx), params_(params) {}
     ParameterBlock& currentBlock() override;
     bool ReadParameterBlock() override;
     void WriteParameterBlock() override;
@@ -19,12 +21,13 @@ public:
 
 private:
     MainContext& ctx_;
+    ParameterFeature& params_;
 };
 
 class ParameterSetFeature : public QObject {
     Q_OBJECT
 public:
-    explicit ParameterSetFeature(MainContext& ctx);
+    ParameterSetFeature(MainContext& ctx, ParameterFeature& params);
 
     // Fills CbConfigFiles and ParameterSetPaths from the sets in the program's folder (once, at
     // start-up: sets added later appear after a restart).
@@ -43,5 +46,6 @@ public:
 
 private:
     MainContext& ctx_;
+    ParameterFeature& params_;
     MainBlockAccess access_;
 };

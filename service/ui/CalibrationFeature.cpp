@@ -1,14 +1,15 @@
 // The calibration feature of the main window.
 #include "service/ui/CalibrationFeature.h"
 
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
 #include "platform/Prompts.h"
 #include "service/Calibration.h"
 #include "service/ui/Kaldsdialog.h"
 #include "service/ui/Kalrundialog.h"
 #include "ui_Main.h"
 
-CalibrationFeature::CalibrationFeature(MainContext& ctx) : ctx_(ctx), block_(ctx)
+CalibrationFeature::CalibrationFeature(MainContext& ctx, ParameterFeature& params)
+    : ctx_(ctx), block_(ctx, params)
 {
     connect(ctx_.ui.BtnKalRun, &QPushButton::clicked, this, &CalibrationFeature::BtnKalRunClick);
 }

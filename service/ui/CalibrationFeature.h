@@ -2,7 +2,7 @@
 // pressure sensor the sensor calibration.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 #include "params/ui/ParameterSetFeature.h"
 
 #include <QObject>
@@ -10,7 +10,8 @@
 class CalibrationFeature : public QObject {
     Q_OBJECT
 public:
-    explicit CalibrationFeature(MainContext& ctx);
+    // The sensor calibration reads, writes and shows the block through params.
+    CalibrationFeature(MainContext& ctx, ParameterFeature& params);
 
     // Flags bit 0 of the block as last read chooses TKalDsDlg, otherwise TKalRunDlg; the dialog is
     // made for this use with the main window as owner.

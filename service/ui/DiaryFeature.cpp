@@ -2,7 +2,7 @@
 #include "service/ui/DiaryFeature.h"
 
 #include "texts/Texte.h"
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Prompts.h"
 #include "ui_Main.h"

@@ -2,7 +2,7 @@
 // and when a tool has just been connected, and written back by the page's button.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 #include "service/Diary.h"
 
 #include <QObject>

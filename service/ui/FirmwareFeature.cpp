@@ -1,7 +1,8 @@
 // The firmware update from the service page.
 #include "service/ui/FirmwareFeature.h"
 
-#include "app/ui/Main.h"
+#include "ui/MainState.h"
+#include "ui/TimerHold.h"
 #include "platform/Prompts.h"
 #include "service/ui/Fwupdatedialog.h"
 
@@ -17,17 +18,14 @@ FirmwareFeature::FirmwareFeature(MainContext& ctx) : ctx_(ctx)
 
 int FirmwareFeature::RunUpdateDialog(const QString& presetHexPath)
 {
-    TFwUpdateDlg dialog(&ctx_.window, ctx_, presetHexPath);
+    TFwUpdateDlg dialog(&ctx_.window, ctx_.link, ctx_.clock, ctx_.prompts, ctx_.state.LanguageIndex,
+                        ctx_.paths.currentDir, presetHexPath);
     return ctx_.prompts.execDialog(dialog);
 }
 
 void FirmwareFeature::BtnFwUpdateClick()
 {
-    auto* main = qobject_cast<THauptDialog*>(&ctx_.window);
-    QTimer* searchDevice = main ? &main->SearchDevice() : nullptr;
-    if (searchDevice)
-        searchDevice->stop();
+    // The dialog opens the link itself; a monitor that was stopped stays stopped afterwards.
+    TimerHold hold(ctx_.monitor);
     RunUpdateDialog(QString());
-    if (searchDevice)
-        searchDevice->start();
 }

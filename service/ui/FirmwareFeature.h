@@ -2,7 +2,7 @@
 // stopped, so that only the dialog talks to the tool while it restarts into its bootloader.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 
 #include <QObject>
 #include <QString>

@@ -2,8 +2,6 @@
 #include "service/ui/Fwupdatedialog.h"
 
 #include "texts/Texte.h"
-#include "app/ui/MainContext.h"
-#include "app/ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Prompts.h"
 #include "service/FirmwareDownload.h"
@@ -17,8 +15,10 @@ namespace {
 const QString MessageCaption = QStringLiteral("Info");
 }  // namespace
 
-TFwUpdateDlg::TFwUpdateDlg(QWidget* owner, MainContext& ctx, const QString& presetHexPath)
-    : QDialog(owner), ui_(std::make_unique<Ui::TFwUpdateDlg>()), ctx_(ctx),
+TFwUpdateDlg::TFwUpdateDlg(QWidget* owner, TUsbHidInterface& link, Clock& clock, Prompts& prompts,
+                           std::uint32_t languageIndex, const QString& logFolder, const QString& presetHexPath)
+    : QDialog(owner), ui_(std::make_unique<Ui::TFwUpdateDlg>()), link_(link), clock_(clock), prompts_(prompts),
+      languageIndex_(languageIndex), logFolder_(logFolder),
       presetHexPath_(presetHexPath.left(MaxPresetPathChars))
 {
     ui_->setupUi(this);
@@ -65,7 +65,7 @@ void TFwUpdateDlg::reject()
 
 void TFwUpdateDlg::FormShow()
 {
-    const std::uint32_t lang = ctx_.state.LanguageIndex;
+    const std::uint32_t lang = languageIndex_;
     QString instruction;
     if (!presetHexPath_.isEmpty()) {
         autoRun_.start();
@@ -81,7 +81,7 @@ void TFwUpdateDlg::FormShow()
 
 void TFwUpdateDlg::UpdateTimer()
 {
-    TUsbHidInterface& link = ctx_.link;
+    TUsbHidInterface& link = link_;
     if (!link.Connected) {
         link.Close();
         link.Open(ToolVendorId, ToolProductId, 0);
@@ -107,7 +107,7 @@ void TFwUpdateDlg::BtnUpdateClick()
     if (running_)
         return;
     running_ = true;
-    updateLog_.open(ctx_.paths.currentDir);  // without a log the run goes on
+    updateLog_.open(logFolder_);  // without a log the run goes on
     ui_->BtnAbbruch->setEnabled(false);
     ui_->BtnUpdate->setEnabled(false);
     ui_->ProgressBar->setValue(0);
@@ -117,12 +117,12 @@ void TFwUpdateDlg::BtnUpdateClick()
 
     const bool ok = DownloadFirmware();
 
-    const std::uint32_t lang = ctx_.state.LanguageIndex;
+    const std::uint32_t lang = languageIndex_;
     if (ok) {
         if (presetHexPath_.isEmpty())
-            ctx_.prompts.message(MessageCaption, LangText(lang, TextId::FirmwareTransferred), PromptIcon::Information);
+            prompts_.message(MessageCaption, LangText(lang, TextId::FirmwareTransferred), PromptIcon::Information);
     } else {
-        ctx_.prompts.message(MessageCaption, LangText(lang, TextId::FirmwareNotTransferred), PromptIcon::Exclamation);
+        prompts_.message(MessageCaption, LangText(lang, TextId::FirmwareNotTransferred), PromptIcon::Exclamation);
     }
     ui_->BtnAbbruch->setEnabled(true);
     ui_->BtnUpdate->setEnabled(true);
@@ -144,7 +144,7 @@ bool TFwUpdateDlg::DownloadFirmware()
         request.fileName = QStringLiteral("*.hex");
         // The pattern alone would hide "APP.HEX" on a case-sensitive file system.
         request.filter = QStringLiteral("*.hex *.HEX");
-        const std::optional<QString> chosen = ctx_.prompts.openFile(request);
+        const std::optional<QString> chosen = prompts_.openFile(request);
         if (!chosen)
             return false;
         path = *chosen;
@@ -156,5 +156,5 @@ bool TFwUpdateDlg::DownloadFirmware()
         ui_->ProgressBar->setValue(position);
         QCoreApplication::processEvents();
     };
-    return ::DownloadFirmware(ctx_.link, ctx_.clock, path, ctx_.paths.currentDir, image_, updateLog_.sink(), observer);
+    return ::DownloadFirmware(link_, clock_, path, logFolder_, image_, updateLog_.sink(), observer);
 }

@@ -10,9 +10,12 @@
 #include <QDialog>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 
-struct MainContext;
+class Clock;
+class Prompts;
+class TUsbHidInterface;
 namespace Ui { class TFwUpdateDlg; }
 
 class TFwUpdateDlg : public QDialog {
@@ -23,9 +26,11 @@ public:
     // The longest preset path the dialog keeps (the settings file holds no more).
     static constexpr int MaxPresetPathChars = 1023;
 
-    // owner: the main window. presetHexPath empty: interactive; otherwise the file to download
-    // automatically, without a file dialog and without a success message.
-    TFwUpdateDlg(QWidget* owner, MainContext& ctx, const QString& presetHexPath);
+    // owner: the main window. logFolder: where fwupd.log and debugout.bin go. presetHexPath empty:
+    // interactive; otherwise the file to download automatically, without a file dialog and without
+    // a success message.
+    TFwUpdateDlg(QWidget* owner, TUsbHidInterface& link, Clock& clock, Prompts& prompts, std::uint32_t languageIndex,
+                 const QString& logFolder, const QString& presetHexPath = QString());
     ~TFwUpdateDlg() override;
 
     // --- handlers ------------------------------------------------------------------------------
@@ -61,7 +66,11 @@ protected:
 
 private:
     std::unique_ptr<Ui::TFwUpdateDlg> ui_;
-    MainContext& ctx_;
+    TUsbHidInterface& link_;
+    Clock& clock_;
+    Prompts& prompts_;
+    std::uint32_t languageIndex_;
+    QString logFolder_;
     UpdateLog updateLog_;
     HexImage image_;
     QString presetHexPath_;

@@ -2,8 +2,9 @@
 #include "service/ui/ServiceFeature.h"
 
 #include "texts/Texte.h"
-#include "app/ui/Main.h"
-#include "app/ui/MainState.h"
+#include "ui/LengthLimitedEdit.h"
+#include "ui/MainState.h"
+#include "ui/TimerHold.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Prompts.h"
 #include "service/ServiceChecks.h"
@@ -14,50 +15,9 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
-#include <QValidator>
 
-namespace {
-// Holds the monitor's timer for the life of a handler, so every way out restarts it. A timer
-// that was not running (a test driving the ticks by hand) stays stopped.
-class TimerHold {
-public:
-    explicit TimerHold(QTimer* timer) : timer_(timer && timer->isActive() ? timer : nullptr)
-    {
-        if (timer_)
-            timer_->stop();
-    }
-    ~TimerHold()
-    {
-        if (timer_)
-            timer_->start();
-    }
-    TimerHold(const TimerHold&) = delete;
-    TimerHold& operator=(const TimerHold&) = delete;
 
-private:
-    QTimer* timer_;
-};
-// A length limit on what the user types only. The program itself puts longer texts into these
-// edits (six counter digits, "Service fällig", 255 after a failed warranty read), which a plain
-// maximum length would cut off without a trace.
-class TypedLengthLimit final : public QValidator {
-public:
-    TypedLengthLimit(int maxChars, QObject* parent) : QValidator(parent), maxChars_(maxChars) {}
-    State validate(QString& input, int&) const override { return input.size() <= maxChars_ ? Acceptable : Invalid; }
-
-private:
-    int maxChars_;
-};
-
-void limitTypingOnly(QLineEdit* edit)
-{
-    const int maxChars = edit->maxLength();
-    edit->setMaxLength(32767);
-    edit->setValidator(new TypedLengthLimit(maxChars, edit));
-}
-}  // namespace
-
-ServiceFeature::ServiceFeature(MainContext& ctx) : ctx_(ctx)
+ServiceFeature::ServiceFeature(MainContext& ctx, StatusFeature& status) : ctx_(ctx), status_(status)
 {
     auto& ui = ctx_.ui;
     connect(ui.BtnFormatSD, &QPushButton::clicked, this, &ServiceFeature::BtnFormatSDClick);
@@ -80,14 +40,6 @@ bool ServiceFeature::eventFilter(QObject* watched, QEvent* event)
     if (watched == ctx_.ui.EditServiceZaehler && event->type() == QEvent::FocusOut)
         EditServiceZaehlerExit();
     return QObject::eventFilter(watched, event);
-}
-
-QTimer* ServiceFeature::searchDevice()
-{
-    if (auto* main = dynamic_cast<THauptDialog*>(&ctx_.window))
-        return &main->SearchDevice();
-    // A form without the main window around it (the page's own tests) names its timer instead.
-    return ctx_.window.findChild<QTimer*>(QStringLiteral("SearchDevice"));
 }
 
 bool ServiceFeature::ask(int textId)
@@ -129,7 +81,7 @@ void ServiceFeature::BtnDeleteGarantieClick()
     if (ask(TextId::QuestionClearWarranty))
         ctx_.link.CmdClearWarranty();
     // Also after No: the edits may hold a half-typed date, and show the tool's again.
-    ctx_.features.status->ShowWarrantyStart();
+    status_.ShowWarrantyStart();
 }
 
 void ServiceFeature::BtnSetGarantieClick()
@@ -140,12 +92,13 @@ void ServiceFeature::BtnSetGarantieClick()
                                       ui.EditGarantieJahr->text());
     if (t && ask(TextId::QuestionSetDateTime))
         ctx_.link.CmdSetWarranty(t->hour, t->minute, t->day, t->month, t->year);
-    ctx_.features.status->ShowWarrantyStart();
+    status_.ShowWarrantyStart();
 }
 
 void ServiceFeature::BtnResetServiceClick()
 {
-    TimerHold hold(searchDevice());
+    // No refresh may overwrite the edit between reading it and sending it.
+    TimerHold hold(ctx_.monitor);
     const std::uint32_t value =
         serviceCounterToSend(ctx_.ui.EditServiceZaehler->text(), ctx_.state.parameterBlock.ServiceIntervall);
     if (ask(TextId::QuestionServiceCounter))
@@ -160,7 +113,8 @@ void ServiceFeature::BtnResetBsMotorClick()
 
 void ServiceFeature::BtnSetPzClick()
 {
-    TimerHold hold(searchDevice());
+    // No refresh may overwrite the edit between reading it and sending it.
+    TimerHold hold(ctx_.monitor);
     const std::uint32_t value = cycleCounterToSend(ctx_.ui.EditPresszyklen->text());
     if (ask(TextId::QuestionCycleCounter))
         ctx_.link.CmdSetCycleCounter(static_cast<std::int32_t>(value));

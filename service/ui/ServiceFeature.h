@@ -3,16 +3,17 @@
 // changes the tool, and sends one command; the status refresh shows the outcome.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 
 #include <QObject>
 
-class QTimer;
+class StatusFeature;
 
 class ServiceFeature : public QObject {
     Q_OBJECT
 public:
-    explicit ServiceFeature(MainContext& ctx);
+    // After a warranty change the warranty edits show the tool's value again through status.
+    ServiceFeature(MainContext& ctx, StatusFeature& status);
 
     MainContext& context() { return ctx_; }
 
@@ -35,9 +36,7 @@ protected:
 private:
     bool ask(int textId);
     void openDateTimeDialog();
-    // The connection monitor's timer; the counter setters hold it so that no refresh overwrites
-    // the edit between reading it and sending it.
-    QTimer* searchDevice();
 
     MainContext& ctx_;
+    StatusFeature& status_;
 };

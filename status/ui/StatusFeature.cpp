@@ -1,12 +1,12 @@
 // Status read-outs: the tool information block placed into the labels and edits of the main window.
 #include "status/ui/StatusFeature.h"
 
-#include "app/ui/MainState.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "params/ui/ParameterFeature.h"
 #include "platform/Clock.h"
 #include "status/ToolInfoBlock.h"
-#include "status/ui/LineEditText.h"
+#include "ui/LengthLimitedEdit.h"
 
 #include "ui_Main.h"
 
@@ -19,7 +19,7 @@ void setUnlessFocused(QLineEdit* edit, const QString& text)
 }
 }  // namespace
 
-StatusFeature::StatusFeature(MainContext& ctx) : ctx_(ctx)
+StatusFeature::StatusFeature(MainContext& ctx, ParameterFeature& params) : ctx_(ctx), params_(params)
 {
     QTabWidget* pages = ctx_.ui.PageControl;
     connect(pages, &QTabWidget::currentChanged, this, [this, pages](int index) {
@@ -90,8 +90,7 @@ void StatusFeature::TS_MaschinenStatusShow()
 {
     ctx_.ui.BtnSaveChart->setEnabled(false);
     ctx_.ui.BtnPrintChart->setEnabled(false);
-    if (ctx_.features.params)
-        ctx_.features.params->ReadParameterBlock();
+    params_.ReadParameterBlock();
     Payload reply{};
     if (!ctx_.link.CmdGetInfo(reply))
         return;

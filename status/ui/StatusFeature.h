@@ -2,16 +2,19 @@
 // to the decoded tool information block.
 #pragma once
 
-#include "app/ui/MainContext.h"
+#include "ui/MainContext.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
 
+class ParameterFeature;
+
 class StatusFeature : public QObject {
     Q_OBJECT
 public:
-    explicit StatusFeature(MainContext& ctx);
+    // The status page's show handler re-reads the parameter block through params.
+    StatusFeature(MainContext& ctx, ParameterFeature& params);
 
     // One CmdGetInfo; every status read-out except the three parameter-block labels. Without a tool
     // or when the read fails nothing changes.
@@ -30,5 +33,6 @@ public:
 
 private:
     MainContext& ctx_;
+    ParameterFeature& params_;
     std::function<void(const QString&)> drawCycleChart_;
 };

@@ -30,7 +30,7 @@ TEST(CurvesEndToEnd, StatusPageShowsTheLatestCycleAndFollowsNewOnes)
     h.tool().recordCycle();
     h.tick();
     EXPECT_EQ(ui.LblChartIndex->text(), counterText(count + 1));
-    EXPECT_EQ(h.window().context().features.curves->CurrentCyclePath().right(6), counterText(count + 1));
+    EXPECT_EQ(h.window().curves().CurrentCyclePath().right(6), counterText(count + 1));
 }
 
 TEST(CurvesEndToEnd, PickADayAndClickACycle)
@@ -56,7 +56,7 @@ TEST(CurvesEndToEnd, PickADayAndClickACycle)
     QListWidget* list = ui.LbZyklen;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(ui.LblChartIndex->text(), name);
-    EXPECT_EQ(h.window().context().features.curves->CurrentCyclePath(), folder + "\\" + name);
+    EXPECT_EQ(h.window().curves().CurrentCyclePath(), folder + "\\" + name);
     const auto* file = h.tool().file((folder + "\\" + name).toStdString());
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ui.LblChartDatum->text().left(10), day.toString("dd.MM.yyyy"));

@@ -3,8 +3,8 @@
 // the connection monitor.
 #pragma once
 
-#include "app/ui/MainContext.h"
-#include "app/ui/MainState.h"
+#include "ui/MainContext.h"
+#include "ui/MainState.h"
 #include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Shell.h"
@@ -38,8 +38,6 @@ struct CurvesForm : MainForm {
         paths.currentDir = dir.path();
         tool.setCycleRecording(false);
         tool.files().clear();
-        state.link = &link;
-        ctx.features.curves = &curves;
         {
             const QSignalBlocker quiet(ui.Calendar);
             ui.Calendar->setSelectedDate(QDate(2009, 7, 3));

@@ -81,13 +81,10 @@ struct SensorToolForm : MainForm {
     MainState state;
     MainContext ctx{window, ui, state, link, clock, prompts, shell, paths, {}};
     ParameterFeature params{ctx};
-    CalibrationFeature calibration{ctx};
+    CalibrationFeature calibration{ctx, params};
 
     explicit SensorToolForm(SimScenario scenario = SimScenario::Sensor) : tool(sim.addTool(scenario))
     {
-        ctx.features.params = &params;
-        ctx.features.calibration = &calibration;
-        state.link = &link;
         EXPECT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
         params.ReadParameterBlock();
         tool.clearReceived();

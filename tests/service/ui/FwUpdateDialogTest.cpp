@@ -113,7 +113,9 @@ TEST_F(FwUpdateDialog, CreatedWaitingAndShownWithTheTextsOfItsModeAndLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption + (" " + c.preset).toStdString());
         h.window().state().LanguageIndex = c.language;
-        TFwUpdateDlg dlg(&h.window(), h.window().context(), c.preset);
+        MainContext& ctx = h.window().context();
+        TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+                         c.preset);
         EXPECT_FALSE(dlg.ui().BtnUpdate->isEnabled());
         EXPECT_TRUE(dlg.ui().ProgressBar->isHidden());
         EXPECT_TRUE(dlg.Update().isActive());
@@ -136,7 +138,9 @@ TEST_F(FwUpdateDialog, CreatedWaitingAndShownWithTheTextsOfItsModeAndLanguage)
 TEST_F(FwUpdateDialog, UpdateTimerOpensTheLinkItselfAndFollowsTheTool)
 {
     h.tool().unplug();
-    TFwUpdateDlg dlg(&h.window(), h.window().context(), {});
+    MainContext& ctx = h.window().context();
+    TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+                     {});
     TUsbHidInterface& link = h.window().link();
     struct Step {
         const char* what;
@@ -223,9 +227,29 @@ TEST_F(FwUpdateDialog, InteractiveUpdateFromTheServicePageEndsWithText71AndTheNe
     EXPECT_EQ(h.ui().LblFirmwareVersion->text(), "V7.42");
 }
 
+// A monitor somebody else stopped (a production run, a test driving the ticks) is not restarted
+// by the update dialog closing.
+TEST_F(FwUpdateDialog, AMonitorThatWasStoppedStaysStoppedAfterTheDialog)
+{
+    h.showConnected();
+    THauptDialog& w = h.window();
+    w.SearchDevice().stop();
+    bool openedWithMonitorStopped = false;
+    h.prompts.answerDialog([&](QDialog&) {
+        openedWithMonitorStopped = !w.SearchDevice().isActive();
+        return int(QDialog::Rejected);
+    });
+    h.ui().BtnFwUpdate->click();
+    ASSERT_TRUE(h.prompts.scriptDone());
+    EXPECT_TRUE(openedWithMonitorStopped);
+    EXPECT_FALSE(w.SearchDevice().isActive());
+}
+
 TEST_F(FwUpdateDialog, CancelledFileDialogShowsText72AndSendsNothing)
 {
-    TFwUpdateDlg dlg(&h.window(), h.window().context(), {});
+    MainContext& ctx = h.window().context();
+    TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+                     {});
     dlg.show();
     waitForBootloader(dlg);
     h.prompts.answerFile(std::nullopt);
@@ -264,7 +288,11 @@ TEST_F(FwUpdateDialog, AutomaticRunClosesSilentlyOnSuccessAndStaysOpenOnFailure)
             h.tool().unplug();
         const QString path = c.file.isEmpty() ? h.appDir() + "/none.hex" : writeHex("Prod.hex", c.file);
 
-        TFwUpdateDlg dlg(&h.window(), h.window().context(), path);
+        MainContext& ctx = h.window().context();
+
+        TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+
+                         path);
         dlg.show();
         if (c.toolPresent)
             tickUpdate(dlg);  // the 100 ms start comes first in the product; the run does not wait for the tool
@@ -302,7 +330,9 @@ TEST_F(FwUpdateDialog, AutomaticRunClosesSilentlyOnSuccessAndStaysOpenOnFailure)
 TEST_F(FwUpdateDialog, FailedExchangeMidDownloadIsLoggedAndUpdateCanBePressedAgain)
 {
     const QString path = writeHex("App.hex", appImage("V3.3").bytes());
-    TFwUpdateDlg dlg(&h.window(), h.window().context(), {});
+    MainContext& ctx = h.window().context();
+    TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+                     {});
     dlg.show();
     waitForBootloader(dlg);
     // The tool drops off the bus in the middle of page 13: 33 exchanges of page 12 and 7 blocks.
@@ -336,13 +366,17 @@ TEST_F(FwUpdateDialog, CancelClosesOnlyWhileNoRunIsInProgress)
 {
     const QString path = writeHex("App.hex", appImage("V4.0").bytes());
     {
-        TFwUpdateDlg dlg(&h.window(), h.window().context(), {});
+        MainContext& ctx = h.window().context();
+        TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+                         {});
         dlg.show();
         dlg.ui().BtnAbbruch->click();
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
         EXPECT_FALSE(dlg.isVisible());
     }
-    TFwUpdateDlg dlg(&h.window(), h.window().context(), path);
+    MainContext& ctx = h.window().context();
+    TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+                     path);
     dlg.show();
     waitForBootloader(dlg);
     // Escape or the window's close button arrive while the pages are being sent.

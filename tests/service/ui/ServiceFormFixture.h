@@ -2,10 +2,11 @@
 // enough of the window for the service page's handlers, without the connection monitor running.
 #pragma once
 
-#include "app/ui/MainContext.h"
-#include "app/ui/MainState.h"
+#include "ui/MainContext.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Prompts.h"
+#include "params/ui/ParameterFeature.h"
 #include "platform/Shell.h"
 #include "service/ui/DiaryFeature.h"
 #include "service/ui/ServiceFeature.h"
@@ -49,21 +50,17 @@ struct ServiceForm : MainForm {
     TUsbHidInterface link{hid, clock};
     MainState state;
     QTimer* searchDevice = new QTimer(&window);
-    MainContext ctx{window, ui, state, link, clock, prompts, shell, paths, {}};
-    StatusFeature status{ctx};
-    ServiceFeature service{ctx};
+    MainContext ctx{window, ui, state, link, clock, prompts, shell, paths, searchDevice};
+    ParameterFeature params{ctx};
+    StatusFeature status{ctx, params};
+    ServiceFeature service{ctx, status};
     DiaryFeature diaries{ctx};
 
     ServiceForm()
     {
-        searchDevice->setObjectName(QStringLiteral("SearchDevice"));
         searchDevice->setInterval(1000);
         searchDevice->start();
         prompts.timer = searchDevice;
-        ctx.features.status = &status;
-        ctx.features.service = &service;
-        ctx.features.diaries = &diaries;
-        state.link = &link;
         hid.echo = true;
         link.Open(ToolVendorId, ToolProductId, 0);
         // What the monitor does once the tool has been connected for a tick.

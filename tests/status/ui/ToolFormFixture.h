@@ -2,8 +2,8 @@
 // tool on the fake clock: the handlers run exactly as in the program, without the connection monitor.
 #pragma once
 
-#include "app/ui/MainContext.h"
-#include "app/ui/MainState.h"
+#include "ui/MainContext.h"
+#include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "params/ui/ParameterFeature.h"
 #include "platform/Shell.h"
@@ -27,16 +27,13 @@ struct ToolForm : MainForm {
     TUsbHidInterface link{hid, clock};
     MainState state;
     MainContext ctx{window, ui, state, link, clock, prompts, shell, paths, {}};
-    StatusFeature status{ctx};
     ParameterFeature params{ctx};
+    StatusFeature status{ctx, params};
     QStringList drawn;  // paths handed to the chart
 
     explicit ToolForm(SimScenario scenario = SimScenario::V2) : tool(hid.addTool(scenario))
     {
         tool.setCycleRecording(false);
-        state.link = &link;
-        ctx.features.status = &status;
-        ctx.features.params = &params;
         status.setCycleChartDrawer([this](const QString& path) { drawn << path; });
         link.Open(ToolVendorId, ToolProductId, 0);
         // What the monitor does once the tool has been connected for a tick.

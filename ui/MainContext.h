@@ -1,5 +1,6 @@
-// What the main window's feature classes share: the window's state, its generated form,
-// the injected services and the other features they call into.
+// What the main window's feature classes share: the window's state, its generated form, the
+// injected services and the connection monitor they hold while a handler runs. Features that
+// call into each other take one another by constructor reference, not through this context.
 #pragma once
 
 #include "platform/AppPaths.h"
@@ -13,14 +14,7 @@ class TUsbHidInterface;
 struct MainState;
 namespace Ui { class THauptDialog; }
 
-class StatusFeature;
-class ParameterFeature;
-class ParameterSetFeature;
-class CurvesFeature;
-class ServiceFeature;
-class DiaryFeature;
-class CalibrationFeature;
-class FirmwareFeature;
+class QTimer;
 
 // The services a main window is built on; the product passes real ones, tests fakes.
 struct Services {
@@ -34,17 +28,6 @@ struct Services {
     bool debug = false;         // --debug
 };
 
-struct Features {
-    StatusFeature* status = nullptr;
-    ParameterFeature* params = nullptr;
-    ParameterSetFeature* paramSets = nullptr;
-    CurvesFeature* curves = nullptr;
-    ServiceFeature* service = nullptr;
-    DiaryFeature* diaries = nullptr;
-    CalibrationFeature* calibration = nullptr;
-    FirmwareFeature* firmware = nullptr;
-};
-
 struct MainContext {
     QWidget& window;          // the THauptDialog, owner of every dialog
     Ui::THauptDialog& ui;     // generated from app/ui/Main.ui; controls carry their documented names
@@ -54,5 +37,7 @@ struct MainContext {
     Prompts& prompts;
     Shell& shell;
     const AppPaths& paths;
-    Features features;        // filled by THauptDialog after constructing them
+    // The connection monitor's timer; handlers that must not be interrupted by a refresh hold it
+    // (TimerHold). A form without a monitor leaves it null.
+    QTimer* monitor = nullptr;
 };

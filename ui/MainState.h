@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <functional>
 
-class QBuffer;
-class TUsbHidInterface;
 
 struct WarrantyStartValue {
     std::uint32_t day = 255, month = 255, year = 255, hour = 255, minute = 255;
@@ -19,7 +17,6 @@ struct WarrantyStartValue {
 };
 
 struct MainState {
-    TUsbHidInterface* link = nullptr;       // owned by THauptDialog
     ParameterBlock parameterBlock;          // as last read from the tool (200 bytes, all zero at start)
     WarrantyStartValue WarrantyStart;       // 255 in all five until read
     float BatteryVoltage = 0.0f;            // volts, single precision on purpose
@@ -29,7 +26,6 @@ struct MainState {
     std::array<QString, 11> LinkTargets;    // index 1..10
     std::array<QString, 50> ParameterSetPaths;
     bool AbortRequested = false;
-    QBuffer* MemoryStream = nullptr;        // owned by THauptDialog from its first show until close
     // The controller-programming library, loaded on first use; closing the window frees it.
     bool LibraryLoaded = false;
     std::function<void()> FreeLibrary;

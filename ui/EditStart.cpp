@@ -1,5 +1,5 @@
 // Program-set texts scrolled to their start.
-#include "app/ui/EditStart.h"
+#include "ui/EditStart.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

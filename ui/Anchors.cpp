@@ -1,5 +1,5 @@
 // Anchors of the form's controls, re-applied on every resize of their container.
-#include "app/ui/Anchors.h"
+#include "ui/Anchors.h"
 
 #include <QEvent>
 #include <QWidget>

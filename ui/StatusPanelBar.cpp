@@ -1,6 +1,6 @@
 // Status bar panels drawn by hand so that each panel's rectangle is known exactly
 // (the progress bar is laid over panel 1 and must match it at every window size).
-#include "app/ui/StatusPanelBar.h"
+#include "ui/StatusPanelBar.h"
 
 #include <QPainter>
 #include <QStyle>
