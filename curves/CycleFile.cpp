@@ -1,18 +1,10 @@
 // Decoding of the cycle file header (big-endian, fixed offsets).
 #include "curves/CycleFile.h"
 
-namespace {
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
+#include "platform/Bytes.h"
 
-std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
-           std::uint32_t{b[at + 3]};
-}
-}  // namespace
+using bytes::be16;
+using bytes::be32;
 
 int CycleFile::chipTemperature() const
 {

@@ -2,6 +2,8 @@
 // unsigned byte per sample. Decoded with named offsets; the samples stay in the caller's buffer.
 #pragma once
 
+#include "link/WireLayout.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,39 +16,8 @@ using CycleBuffer = std::array<std::uint8_t, CycleBufferSize>;
 // The largest file that fits the buffer together with the transfer's trailing empty chunk.
 inline constexpr std::size_t CycleFileMaxSize = 4960;
 
-inline constexpr std::size_t CycleHeaderSize = 64;
 // Samples are on the scale of the band limits; the plot's full height is this many units.
 inline constexpr int SampleFullScale = 160;
-
-namespace CycleOffset {
-inline constexpr std::size_t Signature = 0;  // 0x55 0x01
-inline constexpr std::size_t FormatVersion = 2;
-inline constexpr std::size_t Day = 4;
-inline constexpr std::size_t Month = 5;
-inline constexpr std::size_t Year = 6;
-inline constexpr std::size_t Hour = 8;
-inline constexpr std::size_t Minute = 9;
-inline constexpr std::size_t Second = 10;
-inline constexpr std::size_t CycleCounter = 11;
-inline constexpr std::size_t MotorTimeMs = 15;
-inline constexpr std::size_t ErrorFlags = 19;
-inline constexpr std::size_t WarningFlags = 20;
-inline constexpr std::size_t SampleIntervalMs = 21;
-inline constexpr std::size_t SwitchOffWorkValue = 22;
-inline constexpr std::size_t RedFrom = 23;
-inline constexpr std::size_t YellowFrom = 24;
-inline constexpr std::size_t GreenFrom = 25;
-inline constexpr std::size_t GreenTo = 26;
-inline constexpr std::size_t YellowTo = 27;
-inline constexpr std::size_t CurveSpan = 28;
-inline constexpr std::size_t ChipTemp = 36;
-inline constexpr std::size_t BatteryVoltage10 = 38;
-inline constexpr std::size_t RevolutionTimeMs = 39;
-inline constexpr std::size_t Samples = 64;
-}  // namespace CycleOffset
-
-inline constexpr std::uint8_t CycleSignature0 = 0x55;
-inline constexpr std::uint8_t CycleSignature1 = 0x01;
 
 // Band limits and the time-axis span of a cycle: what the chart's background is drawn from.
 struct BandLimits {

@@ -2,46 +2,19 @@
 // is the first feature report that echoes the request's command code.
 #include "link/Usbhidinterface.h"
 
+#include "link/WireLayout.h"
+#include "platform/Bytes.h"
 #include "platform/Cp1252.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-// Offsets of command arguments and reply fields.
-constexpr std::size_t TextArgOffset = 1;       // 0x33/0x34 path
-constexpr std::size_t FindFirstOffset = 1;     // 0x37
-constexpr std::size_t FindPatternOffset = 2;   // 0x37
-constexpr std::size_t FindFoundOffset = 1;     // 0x37 reply
-constexpr std::size_t FindNameOffset = 2;      // 0x37 reply
 constexpr std::size_t MaxPathChars = 62;
 constexpr std::size_t MaxPatternChars = 61;
-constexpr std::size_t OpenStatusOffset = 2;    // 0x33 reply
-constexpr std::size_t ReadStatusOffset = 1;    // 0x31 reply
-constexpr std::size_t ReadCountOffset = 2;     // 0x31 reply
-constexpr std::size_t ReadDataOffset = 3;      // 0x31 reply
-constexpr std::size_t VersionTextOffset = 1;   // 0x02/0x03 reply
-constexpr std::size_t PageNumberOffset = 1;    // 0x60/0x61
-constexpr std::size_t MorePagesOffset = 1;     // 0x60 reply
-constexpr std::size_t PageDataOffset = 2;      // 0x60 reply
-constexpr std::size_t WriteCountOffset = 2;    // 0x61
-constexpr std::size_t WriteDataOffset = 3;     // 0x61
-constexpr std::size_t ArgCountOffset = 1;      // commands with an argument count
-constexpr std::size_t ArgsOffset = 2;
 
-void put16(Payload& p, std::size_t o, std::uint16_t v)
-{
-    p[o] = static_cast<std::uint8_t>(v >> 8);
-    p[o + 1] = static_cast<std::uint8_t>(v);
-}
-
-void put32(Payload& p, std::size_t o, std::uint32_t v)
-{
-    p[o] = static_cast<std::uint8_t>(v >> 24);
-    p[o + 1] = static_cast<std::uint8_t>(v >> 16);
-    p[o + 2] = static_cast<std::uint8_t>(v >> 8);
-    p[o + 3] = static_cast<std::uint8_t>(v);
-}
+using bytes::putBe16;
+using bytes::putBe32;
 }  // namespace
 
 void putText(Payload& payload, std::size_t offset, const QString& text, std::size_t maxChars)
@@ -222,12 +195,12 @@ bool TUsbHidInterface::ReadVersions(QString& firmware, QString& bootloader)
     begin(Cmd::GetFirmwareVersion);
     if (!Exchange(CommandBuffer))
         return false;
-    const QString fw = takeText(CommandBuffer, VersionTextOffset);
+    const QString fw = takeText(CommandBuffer, VersionReply::Text);
     begin(Cmd::GetBootloaderVersion);
     if (!Exchange(CommandBuffer))
         return false;
     firmware = fw;
-    bootloader = takeText(CommandBuffer, VersionTextOffset);
+    bootloader = takeText(CommandBuffer, VersionReply::Text);
     return true;
 }
 
@@ -240,32 +213,32 @@ bool TUsbHidInterface::CmdFormatStore()
 bool TUsbHidInterface::CmdSetTime(std::uint8_t hour, std::uint8_t minute, std::uint8_t second)
 {
     Payload& p = begin(Cmd::SetTime);
-    p[ArgCountOffset] = 3;
-    p[ArgsOffset] = hour;
-    p[ArgsOffset + 1] = minute;
-    p[ArgsOffset + 2] = second;
+    p[CmdArg::Count] = 3;
+    p[ClockArg::Hour] = hour;
+    p[ClockArg::Minute] = minute;
+    p[ClockArg::Second] = second;
     return Exchange(p);
 }
 
 bool TUsbHidInterface::CmdSetDate(std::uint8_t day, std::uint8_t month, std::uint16_t year)
 {
     Payload& p = begin(Cmd::SetDate);
-    p[ArgCountOffset] = 4;
-    p[ArgsOffset] = day;
-    p[ArgsOffset + 1] = month;
-    put16(p, ArgsOffset + 2, year);
+    p[CmdArg::Count] = 4;
+    p[ClockArg::Day] = day;
+    p[ClockArg::Month] = month;
+    putBe16(p, ClockArg::Year, year);
     return Exchange(p);
 }
 
 bool TUsbHidInterface::CmdFindFile(bool first, const QString& pattern, QString& destination)
 {
     Payload& p = begin(Cmd::FindFile);
-    p[FindFirstOffset] = first ? 1 : 0;
-    putText(p, FindPatternOffset, pattern, MaxPatternChars);
+    p[FileArg::FindFirst] = first ? 1 : 0;
+    putText(p, FileArg::FindPattern, pattern, MaxPatternChars);
     if (!Exchange(p))
         return false;
-    if (CommandBuffer[FindFoundOffset] != 0)
-        destination = takeText(CommandBuffer, FindNameOffset);
+    if (CommandBuffer[FileArg::FindFound] != 0)
+        destination = takeText(CommandBuffer, FileArg::FindName);
     else
         destination.clear();
     return true;
@@ -274,21 +247,21 @@ bool TUsbHidInterface::CmdFindFile(bool first, const QString& pattern, QString& 
 int TUsbHidInterface::ReadToolFile(const QString& path, std::span<std::uint8_t> buffer)
 {
     Payload& p = begin(Cmd::FileOpen);
-    putText(p, TextArgOffset, path, MaxPathChars);
-    if (!Exchange(p) || CommandBuffer[OpenStatusOffset] != 0)
+    putText(p, FileArg::OpenPath, path, MaxPathChars);
+    if (!Exchange(p) || CommandBuffer[FileArg::OpenStatus] != 0)
         return 0;
     std::size_t total = 0;
     for (std::size_t chunk = 0;; ++chunk) {
         begin(Cmd::FileRead);
-        if (!Exchange(CommandBuffer) || CommandBuffer[ReadStatusOffset] != 0)
+        if (!Exchange(CommandBuffer) || CommandBuffer[FileArg::ReadStatus] != 0)
             return 0;
-        const std::size_t n = CommandBuffer[ReadCountOffset];
+        const std::size_t n = CommandBuffer[FileArg::ReadCount];
         const std::size_t at = chunk * FileChunkSize;
         // Every chunk lands at a multiple of 32 with all 32 bytes, the empty last one included:
         // a file whose chunks would not fit is refused rather than cut or overrun.
         if (n > FileChunkSize || at + FileChunkSize > buffer.size())
             return 0;
-        std::memcpy(buffer.data() + at, CommandBuffer.data() + ReadDataOffset, FileChunkSize);
+        std::memcpy(buffer.data() + at, CommandBuffer.data() + FileArg::ReadData, FileChunkSize);
         total += n;
         if (n == 0)
             break;
@@ -307,16 +280,16 @@ bool TUsbHidInterface::CmdCalibStart()
 bool TUsbHidInterface::CmdCalibSet(std::int32_t first, std::int32_t second)
 {
     Payload& p = begin(Cmd::CalibSet);
-    put32(p, 1, static_cast<std::uint32_t>(first));
-    put32(p, 5, static_cast<std::uint32_t>(second));
+    putBe32(p, CalibArg::Nominal, static_cast<std::uint32_t>(first));
+    putBe32(p, CalibArg::Calibrated, static_cast<std::uint32_t>(second));
     return Exchange(p);
 }
 
 namespace {
 bool setCounter(TUsbHidInterface& link, Payload& p, std::int32_t value)
 {
-    p[ArgCountOffset] = 4;
-    put32(p, ArgsOffset, static_cast<std::uint32_t>(value));
+    p[CmdArg::Count] = 4;
+    putBe32(p, CmdArg::Args, static_cast<std::uint32_t>(value));
     return link.Exchange(p);
 }
 }  // namespace
@@ -345,18 +318,18 @@ bool TUsbHidInterface::CmdGetWarranty(std::uint32_t& day, std::uint32_t& month, 
         return false;
     }
     const Payload& r = CommandBuffer;
-    day = r[2];
-    month = r[3];
-    year = (static_cast<std::uint32_t>(r[4]) << 8) | r[5];
-    hour = r[6];
-    minute = r[7];
+    day = r[WarrantyArg::Day];
+    month = r[WarrantyArg::Month];
+    year = bytes::be16(r, WarrantyArg::Year);
+    hour = r[WarrantyArg::Hour];
+    minute = r[WarrantyArg::Minute];
     return true;
 }
 
 bool TUsbHidInterface::CmdClearWarranty()
 {
     Payload& p = begin(Cmd::ClearWarranty);
-    p[ArgCountOffset] = 0;
+    p[CmdArg::Count] = 0;
     return Exchange(p);
 }
 
@@ -364,12 +337,12 @@ bool TUsbHidInterface::CmdSetWarranty(std::uint8_t hour, std::uint8_t minute, st
                                       std::uint16_t year)
 {
     Payload& p = begin(Cmd::SetWarranty);
-    p[ArgCountOffset] = 6;
-    p[2] = day;
-    p[3] = month;
-    put16(p, 4, year);
-    p[6] = hour;
-    p[7] = minute;
+    p[CmdArg::Count] = 6;
+    p[WarrantyArg::Day] = day;
+    p[WarrantyArg::Month] = month;
+    putBe16(p, WarrantyArg::Year, year);
+    p[WarrantyArg::Hour] = hour;
+    p[WarrantyArg::Minute] = minute;
     return Exchange(p);
 }
 
@@ -381,11 +354,11 @@ bool TUsbHidInterface::CmdParamRead(std::span<std::uint8_t> destination)
         if (page >= pageCapacity || page > 0xFF)
             return false;
         Payload& p = begin(Cmd::ParamRead);
-        p[PageNumberOffset] = static_cast<std::uint8_t>(page);
+        p[PageArg::Number] = static_cast<std::uint8_t>(page);
         if (!Exchange(p))
             return false;
-        std::memcpy(destination.data() + page * ParamPageSize, CommandBuffer.data() + PageDataOffset, ParamPageSize);
-        if (CommandBuffer[MorePagesOffset] == 0)
+        std::memcpy(destination.data() + page * ParamPageSize, CommandBuffer.data() + PageArg::ReadData, ParamPageSize);
+        if (CommandBuffer[PageArg::More] == 0)
             return true;
     }
 }
@@ -396,12 +369,12 @@ bool TUsbHidInterface::CmdParamWrite(std::span<const std::uint8_t> source, int l
     std::size_t page = 0;
     do {
         Payload& p = begin(Cmd::ParamWrite);
-        p[PageNumberOffset] = static_cast<std::uint8_t>(page);
-        p[WriteCountOffset] = static_cast<std::uint8_t>(std::clamp(remaining, 0, static_cast<int>(ParamPageSize)));
+        p[PageArg::Number] = static_cast<std::uint8_t>(page);
+        p[PageArg::WriteCount] = static_cast<std::uint8_t>(std::clamp(remaining, 0, static_cast<int>(ParamPageSize)));
         const std::size_t from = page * ParamPageSize;
         if (from < source.size()) {
             const std::size_t n = std::min(ParamPageSize, source.size() - from);
-            std::memcpy(p.data() + WriteDataOffset, source.data() + from, n);
+            std::memcpy(p.data() + PageArg::WriteData, source.data() + from, n);
         }
         if (!Exchange(p))
             return false;
@@ -420,23 +393,23 @@ bool TUsbHidInterface::CmdParamStore()
 bool TUsbHidInterface::CmdTestLeds(std::uint8_t state1, std::uint8_t state2)
 {
     Payload& p = begin(Cmd::TestLeds);
-    p[ArgCountOffset] = 2;
-    p[ArgsOffset] = state1;
-    p[ArgsOffset + 1] = state2;
+    p[CmdArg::Count] = 2;
+    p[CmdArg::Args] = state1;
+    p[CmdArg::Args + 1] = state2;
     return Exchange(p);
 }
 
 bool TUsbHidInterface::CmdTestMotor(std::uint8_t mode)
 {
     Payload& p = begin(Cmd::TestMotor);
-    p[ArgCountOffset] = 1;
-    p[ArgsOffset] = mode;
+    p[CmdArg::Count] = 1;
+    p[CmdArg::Args] = mode;
     return Exchange(p);
 }
 
 bool TUsbHidInterface::CmdTestStandby()
 {
     Payload& p = begin(Cmd::TestStandby);
-    p[ArgCountOffset] = 0;
+    p[CmdArg::Count] = 0;
     return Exchange(p);
 }

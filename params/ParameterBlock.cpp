@@ -2,6 +2,7 @@
 #include "params/ParameterBlock.h"
 
 #include "link/Usbhidinterface.h"
+#include "platform/Bytes.h"
 #include "platform/Cp1252.h"
 
 #include <algorithm>
@@ -10,31 +11,16 @@
 namespace {
 using Bytes = std::span<const std::uint8_t, ParameterBlockSize>;
 
-std::uint32_t u32(Bytes b, std::size_t o)
-{
-    return static_cast<std::uint32_t>(b[o]) | (static_cast<std::uint32_t>(b[o + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[o + 2]) << 16) | (static_cast<std::uint32_t>(b[o + 3]) << 24);
-}
-std::uint16_t u16(Bytes b, std::size_t o)
-{
-    return static_cast<std::uint16_t>(b[o] | (b[o + 1] << 8));
-}
+std::uint32_t u32(Bytes b, std::size_t o) { return bytes::le32(b, o); }
+std::uint16_t u16(Bytes b, std::size_t o) { return bytes::le16(b, o); }
 template <std::size_t N>
 void copyOut(Bytes b, std::size_t o, std::array<std::uint8_t, N>& dst)
 {
     std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(o), N, dst.begin());
 }
 
-void put32(ParameterBlockBytes& b, std::size_t o, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[o + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(ParameterBlockBytes& b, std::size_t o, std::uint16_t v)
-{
-    b[o] = static_cast<std::uint8_t>(v);
-    b[o + 1] = static_cast<std::uint8_t>(v >> 8);
-}
+void put32(ParameterBlockBytes& b, std::size_t o, std::uint32_t v) { bytes::putLe32(b, o, v); }
+void put16(ParameterBlockBytes& b, std::size_t o, std::uint16_t v) { bytes::putLe16(b, o, v); }
 template <std::size_t N>
 void copyIn(ParameterBlockBytes& b, std::size_t o, const std::array<std::uint8_t, N>& src)
 {

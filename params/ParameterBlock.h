@@ -2,6 +2,8 @@
 // Layout version 2 is 160 bytes, version 3 is 200; the program always holds 200 bytes.
 #pragma once
 
+#include "link/WireLayout.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -10,50 +12,11 @@
 
 class TUsbHidInterface;
 
-inline constexpr std::size_t ParameterBlockSize = 200;
-inline constexpr std::size_t ParameterBlockSizeV2 = 160;
-inline constexpr std::size_t ParameterTextSize = 32;
 // The program writes at most this many characters into a text field.
 inline constexpr std::size_t ParameterTextMaxChars = 30;
 
 using ParameterText = std::array<std::uint8_t, ParameterTextSize>;
 using ParameterBlockBytes = std::array<std::uint8_t, ParameterBlockSize>;
-
-// Byte offsets of the fields.
-namespace ParamOffset {
-inline constexpr std::size_t LayoutVersion = 0;
-inline constexpr std::size_t Text = 4;
-inline constexpr std::size_t MaschNr = 36;
-inline constexpr std::size_t Typ = 68;
-inline constexpr std::size_t Kennung = 100;
-inline constexpr std::size_t Ruecklaufzeit = 104;
-inline constexpr std::size_t MaxPresszeit = 108;
-inline constexpr std::size_t TestUBattMin = 112;
-inline constexpr std::size_t TestUBattWarnung = 116;
-inline constexpr std::size_t ServiceIntervall = 120;
-inline constexpr std::size_t StartGarantie = 124;
-inline constexpr std::size_t Reserved128 = 128;
-inline constexpr std::size_t AwNomVal = 132;
-inline constexpr std::size_t AwKalVal = 136;
-inline constexpr std::size_t AwSprung = 140;
-inline constexpr std::size_t MinAw = 141;
-inline constexpr std::size_t MinAwGelb = 142;
-inline constexpr std::size_t MinAwGruen = 143;
-inline constexpr std::size_t MaxAwGelb = 144;
-inline constexpr std::size_t MaxAwGruen = 145;
-inline constexpr std::size_t TestUBattPWM = 146;
-inline constexpr std::size_t RucklaufPwmStart = 147;
-inline constexpr std::size_t RucklaufPwmHold = 148;
-inline constexpr std::size_t MinTemp = 149;
-inline constexpr std::size_t MaxTemp = 150;
-inline constexpr std::size_t Flags = 151;
-inline constexpr std::size_t AbschaltdruckMin = 152;
-inline constexpr std::size_t AbschaltdruckMax = 154;
-inline constexpr std::size_t CntDs0bar = 156;
-inline constexpr std::size_t CntDs1000bar = 158;
-inline constexpr std::size_t Kolbendurchmesser = 160;
-inline constexpr std::size_t Reserved161 = 161;
-}  // namespace ParamOffset
 
 struct ParameterBlock {
     std::uint32_t LayoutVersion = 0;

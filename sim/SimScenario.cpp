@@ -3,6 +3,8 @@
 // limits of the tool's block), generated from a fixed seed so every run looks the same.
 #include "sim/SimulatedTool.h"
 
+#include "link/WireLayout.h"
+#include "platform/Bytes.h"
 #include "platform/Cp1252.h"
 #include "sim/SimCalendar.h"
 
@@ -14,66 +16,16 @@ namespace {
 
 // Parameter block offsets (little-endian block).
 namespace Block {
-constexpr std::size_t LayoutVersion = 0;
-constexpr std::size_t Text = 4;
-constexpr std::size_t MaschNr = 36;
-constexpr std::size_t Typ = 68;
-constexpr std::size_t Kennung = 100;
-constexpr std::size_t Ruecklaufzeit = 104;
-constexpr std::size_t MaxPresszeit = 108;
-constexpr std::size_t TestUBattMin = 112;
-constexpr std::size_t TestUBattWarnung = 116;
-constexpr std::size_t ServiceIntervall = 120;
-constexpr std::size_t StartGarantie = 124;
-constexpr std::size_t AwNomVal = 132;
-constexpr std::size_t AwKalVal = 136;
-constexpr std::size_t AwSprung = 140;
-constexpr std::size_t MinAw = 141;
-constexpr std::size_t MinAwGelb = 142;
-constexpr std::size_t MinAwGruen = 143;
-constexpr std::size_t MaxAwGelb = 144;
-constexpr std::size_t MaxAwGruen = 145;
-constexpr std::size_t TestUBattPWM = 146;
-constexpr std::size_t RucklaufPwmStart = 147;
-constexpr std::size_t RucklaufPwmHold = 148;
-constexpr std::size_t MinTemp = 149;
-constexpr std::size_t MaxTemp = 150;
-constexpr std::size_t Flags = 151;
-constexpr std::size_t AbschaltdruckMin = 152;
-constexpr std::size_t AbschaltdruckMax = 154;
-constexpr std::size_t CntDs0bar = 156;
-constexpr std::size_t CntDs1000bar = 158;
-constexpr std::size_t Kolbendurchmesser = 160;
-constexpr std::size_t TextSize = 32;
+using namespace ParamOffset;
+constexpr std::size_t TextSize = ParameterTextSize;
 }  // namespace Block
 
-// CycleFile header (big-endian).
+// Cycle file header (big-endian), and what the simulated recordings hold.
 namespace Cycle {
-constexpr std::size_t HeaderSize = 64;
-constexpr std::uint8_t Signature0 = 0x55;
-constexpr std::uint8_t Signature1 = 0x01;
-constexpr std::size_t FormatVersion = 2;
-constexpr std::size_t Day = 4;
-constexpr std::size_t Month = 5;
-constexpr std::size_t Year = 6;
-constexpr std::size_t Hour = 8;
-constexpr std::size_t Minute = 9;
-constexpr std::size_t Second = 10;
-constexpr std::size_t CycleCounter = 11;
-constexpr std::size_t MotorTimeMs = 15;
-constexpr std::size_t ErrorFlags = 19;
-constexpr std::size_t WarningFlags = 20;
-constexpr std::size_t SampleIntervalMs = 21;
-constexpr std::size_t SwitchOffWorkValue = 22;
-constexpr std::size_t RedFrom = 23;
-constexpr std::size_t YellowFrom = 24;
-constexpr std::size_t GreenFrom = 25;
-constexpr std::size_t GreenTo = 26;
-constexpr std::size_t YellowTo = 27;
-constexpr std::size_t CurveSpan = 28;
-constexpr std::size_t ChipTemp = 36;
-constexpr std::size_t BatteryVoltage10 = 38;
-constexpr std::size_t RevolutionTimeMs = 39;
+using namespace CycleOffset;
+constexpr std::size_t HeaderSize = CycleHeaderSize;
+constexpr std::uint8_t Signature0 = CycleSignature0;
+constexpr std::uint8_t Signature1 = CycleSignature1;
 constexpr std::size_t MinSamples = 600;
 constexpr std::size_t MaxSamples = 4000;
 constexpr std::uint8_t IntervalMs = 5;
@@ -91,18 +43,20 @@ constexpr std::uint16_t ChargedBatteryMv = 16750;
 constexpr std::uint16_t SwapBatteryBelowMv = 15300;
 constexpr std::uint16_t DrainPerCycleMv = 2;
 
-void putLe(SimParameterBytes& b, std::size_t at, std::uint32_t v, int bytes)
+// Little-endian numbers of 1, 2 or 4 bytes in the parameter block.
+void putLe(SimParameterBytes& b, std::size_t at, std::uint32_t v, int width)
 {
-    for (int i = 0; i < bytes; ++i)
-        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    if (width == 4)
+        bytes::putLe32(b, at, v);
+    else if (width == 2)
+        bytes::putLe16(b, at, static_cast<std::uint16_t>(v));
+    else
+        b[at] = static_cast<std::uint8_t>(v);
 }
 
-std::uint32_t getLe(const SimParameterBytes& b, std::size_t at, int bytes)
+std::uint32_t getLe(const SimParameterBytes& b, std::size_t at, int width)
 {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | b[at + static_cast<std::size_t>(i)];
-    return v;
+    return width == 4 ? bytes::le32(b, at) : width == 2 ? bytes::le16(b, at) : b[at];
 }
 
 void putText(SimParameterBytes& b, std::size_t at, const char* utf8)
@@ -114,10 +68,15 @@ void putText(SimParameterBytes& b, std::size_t at, const char* utf8)
     std::copy_n(bytes.begin(), n, b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void putBe(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v, int bytes)
+// Big-endian numbers of 1, 2 or 4 bytes in a cycle header.
+void putBe(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v, int width)
 {
-    for (int i = 0; i < bytes; ++i)
-        f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
+    if (width == 4)
+        bytes::putBe32(f, at, v);
+    else if (width == 2)
+        bytes::putBe16(f, at, static_cast<std::uint16_t>(v));
+    else
+        f[at] = static_cast<std::uint8_t>(v);
 }
 
 // Uniform helpers over the engine's raw output, so the content does not depend on the standard

@@ -2,6 +2,8 @@
 // generation live in SimScenario.cpp.
 #include "sim/SimulatedTool.h"
 
+#include "link/WireLayout.h"
+#include "platform/Bytes.h"
 #include "sim/SimCalendar.h"
 
 #include <algorithm>
@@ -14,57 +16,15 @@ constexpr std::uint8_t StatusWorking = 0x01;
 constexpr std::uint8_t StatusFailed = 0x02;
 constexpr std::uint8_t BusyDetail = 0x05;
 
-// ToolInfoBlock offsets.
-namespace Info {
-constexpr std::size_t ErrorFlags = 5;
-constexpr std::size_t WarningFlags = 6;
-constexpr std::size_t ButtonState = 7;
-constexpr std::size_t ChipTempRaw = 9;
-constexpr std::size_t MotorCurrent = 11;
-constexpr std::size_t BatteryMillivolts = 13;
-constexpr std::size_t HallPeriod = 19;
-constexpr std::size_t WorkValue = 21;
-constexpr std::size_t ClockDay = 31;
-constexpr std::size_t ClockMonth = 32;
-constexpr std::size_t ClockYear = 33;
-constexpr std::size_t ClockHour = 35;
-constexpr std::size_t ClockMinute = 36;
-constexpr std::size_t ClockSecond = 37;
-constexpr std::size_t CycleCount = 38;
-constexpr std::size_t ServiceCount = 42;
-constexpr std::size_t MotorTimeMs = 44;
-}  // namespace Info
+namespace Info = ToolInfoOffset;
 
-// Request and reply layouts of the file commands.
-constexpr std::size_t ReadStatus = 1;
-constexpr std::size_t ReadCount = 2;
-constexpr std::size_t ReadData = 3;
+// Reply values of the file commands.
 constexpr std::uint8_t BadChunkCountValue = 40;
-constexpr std::size_t WriteFirst = 1;
-constexpr std::size_t WriteCount = 2;
-constexpr std::size_t WriteName = 3;
 constexpr std::size_t WriteNameEnd = 20;  // name bytes 3..19, data from 20
-constexpr std::size_t WriteData = 20;
-constexpr std::size_t OpenPath = 1;
-constexpr std::size_t OpenStatus = 2;
-constexpr std::size_t OpenSize = 9;
-constexpr std::size_t FindFirst = 1;
-constexpr std::size_t FindPattern = 2;
-constexpr std::size_t FindFound = 1;
-constexpr std::size_t FindName = 2;
 constexpr std::uint8_t OpenNotFound = 1;
 constexpr std::uint8_t ReadNothingOpen = 1;
 
-// Parameter pages.
-constexpr std::size_t PageNumber = 1;
-constexpr std::size_t PageMore = 1;
-constexpr std::size_t PageReadData = 2;
-constexpr std::size_t PageWriteCount = 2;
-constexpr std::size_t PageWriteData = 3;
-constexpr std::size_t PageSize = 32;
-
-constexpr std::size_t ParamAwNomVal = 132;
-constexpr std::size_t ParamAwKalVal = 136;
+constexpr std::size_t PageSize = ParamPageSize;
 
 constexpr std::uint8_t WarningService = 0x02;
 
@@ -75,33 +35,10 @@ constexpr std::int64_t MaxOvershootCreditNs = 1'000'000'000;
 constexpr std::string_view FirmwareVersionMarker = "FWV=";
 constexpr std::size_t MaxVersionChars = 62;
 
-void put16(Payload& p, std::size_t at, std::uint16_t v)
-{
-    p[at] = static_cast<std::uint8_t>(v >> 8);
-    p[at + 1] = static_cast<std::uint8_t>(v);
-}
-
-void put32(Payload& p, std::size_t at, std::uint32_t v)
-{
-    p[at] = static_cast<std::uint8_t>(v >> 24);
-    p[at + 1] = static_cast<std::uint8_t>(v >> 16);
-    p[at + 2] = static_cast<std::uint8_t>(v >> 8);
-    p[at + 3] = static_cast<std::uint8_t>(v);
-}
-
-std::uint16_t get16(const Payload& p, std::size_t at) { return static_cast<std::uint16_t>(p[at] << 8 | p[at + 1]); }
-
-std::uint32_t get32(const Payload& p, std::size_t at)
-{
-    return static_cast<std::uint32_t>(p[at]) << 24 | static_cast<std::uint32_t>(p[at + 1]) << 16 |
-           static_cast<std::uint32_t>(p[at + 2]) << 8 | p[at + 3];
-}
-
-void putLe32(SimParameterBytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using bytes::be16;
+using bytes::be32;
+using bytes::putBe16;
+using bytes::putBe32;
 
 // Text from `from` up to the first zero byte, or to the end of the payload.
 std::string_view textAt(const Payload& p, std::size_t from)
@@ -490,14 +427,14 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
         calibrationRun_ = true;
         return;
     case Cmd::CalibSet: {
-        calibration_ = {get32(request, 1), get32(request, 5)};
+        calibration_ = {be32(request, CalibArg::Nominal), be32(request, CalibArg::Calibrated)};
         calibrationRun_ = false;
         // The tool keeps nominal and calibrated switch-off values in its block; 0/0 asks it to
         // calibrate to 120 % by itself, which leaves the stored values as they are.
         if (calibration_.first != 0 && calibration_.second != 0) {
             for (auto* b : {&committed_, &staged_}) {
-                putLe32(*b, ParamAwNomVal, calibration_.first);
-                putLe32(*b, ParamAwKalVal, calibration_.second);
+                bytes::putLe32(*b, ParamOffset::AwNomVal, calibration_.first);
+                bytes::putLe32(*b, ParamOffset::AwKalVal, calibration_.second);
             }
         }
         return;
@@ -507,7 +444,7 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
             setFailure(reply);
             return;
         }
-        info_.ServiceCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(get32(request, 2), 0xFFFF));
+        info_.ServiceCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(be32(request, CmdArg::Args), 0xFFFF));
         updateServiceWarning();
         return;
     case Cmd::SetCycleCounter:
@@ -515,21 +452,21 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
             setFailure(reply);
             return;
         }
-        info_.CycleCount = static_cast<std::int32_t>(get32(request, 2));
+        info_.CycleCount = static_cast<std::int32_t>(be32(request, CmdArg::Args));
         return;
     case Cmd::SetOperatingTime:
         if (request[1] != 4) {
             setFailure(reply);
             return;
         }
-        info_.MotorTimeMs = static_cast<std::int32_t>(get32(request, 2));
+        info_.MotorTimeMs = static_cast<std::int32_t>(be32(request, CmdArg::Args));
         return;
     case Cmd::GetWarranty:
-        reply[2] = warranty_.day;
-        reply[3] = warranty_.month;
-        put16(reply, 4, warranty_.year);
-        reply[6] = warranty_.hour;
-        reply[7] = warranty_.minute;
+        reply[WarrantyArg::Day] = warranty_.day;
+        reply[WarrantyArg::Month] = warranty_.month;
+        putBe16(reply, WarrantyArg::Year, warranty_.year);
+        reply[WarrantyArg::Hour] = warranty_.hour;
+        reply[WarrantyArg::Minute] = warranty_.minute;
         return;
     case Cmd::ClearWarranty:
         if (request[1] != 0) {
@@ -544,7 +481,8 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
             return;
         }
         // Stored as given: the warranty start is a record, not a clock.
-        warranty_ = {request[2], request[3], get16(request, 4), request[6], request[7]};
+        warranty_ = {request[WarrantyArg::Day], request[WarrantyArg::Month], be16(request, WarrantyArg::Year),
+                     request[WarrantyArg::Hour], request[WarrantyArg::Minute]};
         return;
     case Cmd::ParamRead:
         answerParamRead(request, reply);
@@ -589,21 +527,21 @@ void SimulatedTool::answerInfo(Payload& reply)
     reply[Info::ErrorFlags] = info_.ErrorFlags;
     reply[Info::WarningFlags] = info_.WarningFlags;
     reply[Info::ButtonState] = info_.ButtonState;
-    put16(reply, Info::ChipTempRaw, info_.ChipTempRaw);
-    put16(reply, Info::MotorCurrent, info_.MotorCurrent);
-    put16(reply, Info::BatteryMillivolts, info_.BatteryMillivolts);
+    putBe16(reply, Info::ChipTempRaw, info_.ChipTempRaw);
+    putBe16(reply, Info::MotorCurrent, info_.MotorCurrent);
+    putBe16(reply, Info::BatteryMillivolts, info_.BatteryMillivolts);
     reply[Info::HallPeriod] = info_.HallPeriod;
-    put32(reply, Info::WorkValue, static_cast<std::uint32_t>(info_.WorkValue));
+    putBe32(reply, Info::WorkValue, static_cast<std::uint32_t>(info_.WorkValue));
     const SimCivilTime t = simCivilFromMs(toolNowMs(clock_.tickMs()));
     reply[Info::ClockDay] = static_cast<std::uint8_t>(t.day);
     reply[Info::ClockMonth] = static_cast<std::uint8_t>(t.month);
-    put16(reply, Info::ClockYear, static_cast<std::uint16_t>(t.year));
+    putBe16(reply, Info::ClockYear, static_cast<std::uint16_t>(t.year));
     reply[Info::ClockHour] = static_cast<std::uint8_t>(t.hour);
     reply[Info::ClockMinute] = static_cast<std::uint8_t>(t.minute);
     reply[Info::ClockSecond] = static_cast<std::uint8_t>(t.second);
-    put32(reply, Info::CycleCount, static_cast<std::uint32_t>(info_.CycleCount));
-    put16(reply, Info::ServiceCount, info_.ServiceCount);
-    put32(reply, Info::MotorTimeMs, static_cast<std::uint32_t>(info_.MotorTimeMs));
+    putBe32(reply, Info::CycleCount, static_cast<std::uint32_t>(info_.CycleCount));
+    putBe16(reply, Info::ServiceCount, info_.ServiceCount);
+    putBe32(reply, Info::MotorTimeMs, static_cast<std::uint32_t>(info_.MotorTimeMs));
 }
 
 void SimulatedTool::answerText(Payload& reply, const std::string& text, std::uint8_t code)
@@ -616,7 +554,7 @@ void SimulatedTool::answerText(Payload& reply, const std::string& text, std::uin
 
 void SimulatedTool::answerSetTime(const Payload& request, Payload& reply)
 {
-    const int h = request[2], m = request[3], s = request[4];
+    const int h = request[ClockArg::Hour], m = request[ClockArg::Minute], s = request[ClockArg::Second];
     if (request[1] != 3 || h > 23 || m > 59 || s > 59) {
         setFailure(reply);
         return;
@@ -631,7 +569,7 @@ void SimulatedTool::answerSetTime(const Payload& request, Payload& reply)
 
 void SimulatedTool::answerSetDate(const Payload& request, Payload& reply)
 {
-    const int d = request[2], m = request[3], y = get16(request, 4);
+    const int d = request[ClockArg::Day], m = request[ClockArg::Month], y = be16(request, ClockArg::Year);
     // The RTC cannot hold a day the month does not have.
     if (request[1] != 4 || m < 1 || m > 12 || d < 1 || d > simDaysInMonth(y, m) || y < 2000 || y > 2099) {
         setFailure(reply);
@@ -647,22 +585,22 @@ void SimulatedTool::answerSetDate(const Payload& request, Payload& reply)
 void SimulatedTool::answerFileRead(Payload& reply)
 {
     if (!fileOpen_) {
-        reply[ReadStatus] = ReadNothingOpen;
+        reply[FileArg::ReadStatus] = ReadNothingOpen;
         return;
     }
     const std::size_t n = std::min(FileChunkSize, openContent_.size() - readPos_);
-    std::memcpy(reply.data() + ReadData, openContent_.data() + readPos_, n);
+    std::memcpy(reply.data() + FileArg::ReadData, openContent_.data() + readPos_, n);
     readPos_ += n;
-    reply[ReadCount] = static_cast<std::uint8_t>(n);
+    reply[FileArg::ReadCount] = static_cast<std::uint8_t>(n);
     if (takeInjection(SimFailure::BadChunkCount, static_cast<std::uint8_t>(Cmd::FileRead)))
-        reply[ReadCount] = BadChunkCountValue;
+        reply[FileArg::ReadCount] = BadChunkCountValue;
 }
 
 void SimulatedTool::answerFileWrite(const Payload& request, Payload& reply)
 {
-    const std::size_t n = request[WriteCount];
-    const auto* nameBegin = reinterpret_cast<const char*>(request.data()) + WriteName;
-    const void* zero = std::memchr(nameBegin, 0, WriteNameEnd - WriteName);
+    const std::size_t n = request[FileArg::WriteCount];
+    const auto* nameBegin = reinterpret_cast<const char*>(request.data()) + FileArg::WriteName;
+    const void* zero = std::memchr(nameBegin, 0, WriteNameEnd - FileArg::WriteName);
     if (n < 1 || n > FileChunkSize || !zero) {
         setFailure(reply);
         return;
@@ -673,39 +611,39 @@ void SimulatedTool::answerFileWrite(const Payload& request, Payload& reply)
         return;
     }
     auto it = files_.find(name);
-    const std::size_t have = it == files_.end() || request[WriteFirst] ? 0 : it->second.size();
+    const std::size_t have = it == files_.end() || request[FileArg::WriteFirst] ? 0 : it->second.size();
     if (have + n > SimMaxFileSize || storeBytes() + n > SimStoreCapacity) {
         setFailure(reply);
         return;
     }
     if (it == files_.end())
         it = files_.emplace(std::string(name), std::vector<std::uint8_t>{}).first;
-    if (request[WriteFirst])
+    if (request[FileArg::WriteFirst])
         it->second.clear();
-    it->second.insert(it->second.end(), request.begin() + WriteData, request.begin() + static_cast<std::ptrdiff_t>(WriteData + n));
+    it->second.insert(it->second.end(), request.begin() + FileArg::WriteData, request.begin() + static_cast<std::ptrdiff_t>(FileArg::WriteData + n));
 }
 
 void SimulatedTool::answerFileOpen(const Payload& request, Payload& reply, bool sized)
 {
     fileOpen_ = false;
-    const auto it = files_.find(stripRoot(textAt(request, OpenPath)));
+    const auto it = files_.find(stripRoot(textAt(request, FileArg::OpenPath)));
     if (it == files_.end()) {
-        reply[OpenStatus] = OpenNotFound;
+        reply[FileArg::OpenStatus] = OpenNotFound;
         return;
     }
     openContent_.assign(it->second.begin(), it->second.end());
     readPos_ = 0;
     fileOpen_ = true;
     if (sized)
-        put16(reply, OpenSize, static_cast<std::uint16_t>(std::min<std::size_t>(openContent_.size(), 0xFFFF)));
+        putBe16(reply, FileArg::OpenSize, static_cast<std::uint16_t>(std::min<std::size_t>(openContent_.size(), 0xFFFF)));
 }
 
 void SimulatedTool::answerFindFile(const Payload& request, Payload& reply)
 {
-    if (request[FindFirst] != 0) {
+    if (request[FileArg::FindFirst] != 0) {
         findResults_.clear();
         findIndex_ = 0;
-        const std::string_view pattern = stripRoot(textAt(request, FindPattern));
+        const std::string_view pattern = stripRoot(textAt(request, FileArg::FindPattern));
         const std::size_t slash = pattern.rfind('\\');
         const std::string_view dir = slash == std::string_view::npos ? std::string_view{} : pattern.substr(0, slash);
         const std::string_view namePattern = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
@@ -731,16 +669,16 @@ void SimulatedTool::answerFindFile(const Payload& request, Payload& reply)
     if (findIndex_ >= findResults_.size())
         return;  // found flag 0
     const std::string& name = findResults_[findIndex_++];
-    reply[FindFound] = 1;
-    const std::size_t n = std::min(name.size(), PayloadSize - FindName - 1);
-    std::memcpy(reply.data() + FindName, name.data(), n);
+    reply[FileArg::FindFound] = 1;
+    const std::size_t n = std::min(name.size(), PayloadSize - FileArg::FindName - 1);
+    std::memcpy(reply.data() + FileArg::FindName, name.data(), n);
     if (takeInjection(SimFailure::TextWithoutZero, static_cast<std::uint8_t>(Cmd::FindFile)))
-        std::fill(reply.begin() + static_cast<std::ptrdiff_t>(FindName + n), reply.end(), static_cast<std::uint8_t>('#'));
+        std::fill(reply.begin() + static_cast<std::ptrdiff_t>(FileArg::FindName + n), reply.end(), static_cast<std::uint8_t>('#'));
 }
 
 void SimulatedTool::answerParamRead(const Payload& request, Payload& reply)
 {
-    const std::size_t page = request[PageNumber];
+    const std::size_t page = request[PageArg::Number];
     const std::size_t size = parameterBlockSize();
     const std::size_t pages = (size + PageSize - 1) / PageSize;
     const bool endless = takeInjection(SimFailure::EndlessPages, static_cast<std::uint8_t>(Cmd::ParamRead));
@@ -749,21 +687,21 @@ void SimulatedTool::answerParamRead(const Payload& request, Payload& reply)
         return;
     }
     for (std::size_t i = 0; i < PageSize && page * PageSize + i < size; ++i)
-        reply[PageReadData + i] = committed_[page * PageSize + i];
-    reply[PageMore] = (endless || page + 1 < pages) ? 1 : 0;
+        reply[PageArg::ReadData + i] = committed_[page * PageSize + i];
+    reply[PageArg::More] = (endless || page + 1 < pages) ? 1 : 0;
 }
 
 void SimulatedTool::answerParamWrite(const Payload& request, Payload& reply)
 {
-    const std::size_t page = request[PageNumber];
-    const std::size_t count = request[PageWriteCount];
+    const std::size_t page = request[PageArg::Number];
+    const std::size_t count = request[PageArg::WriteCount];
     const std::size_t size = parameterBlockSize();
     if (count > PageSize || page * PageSize >= size) {
         setFailure(reply);
         return;
     }
     for (std::size_t i = 0; i < count && page * PageSize + i < size; ++i)
-        staged_[page * PageSize + i] = request[PageWriteData + i];
+        staged_[page * PageSize + i] = request[PageArg::WriteData + i];
 }
 
 void SimulatedTool::finishFirmware()

@@ -1,20 +1,14 @@
 // Decoding of the tool information block and the status read-out texts.
 #include "status/ToolInfoBlock.h"
 
+#include "platform/Bytes.h"
 #include "texts/Texte.h"
 
 namespace {
 using Bytes = std::span<const std::uint8_t, ToolInfoBlockSize>;
 
-std::uint16_t be16(Bytes b, std::size_t o)
-{
-    return static_cast<std::uint16_t>((b[o] << 8) | b[o + 1]);
-}
-std::uint32_t be32(Bytes b, std::size_t o)
-{
-    return (static_cast<std::uint32_t>(b[o]) << 24) | (static_cast<std::uint32_t>(b[o + 1]) << 16) |
-           (static_cast<std::uint32_t>(b[o + 2]) << 8) | static_cast<std::uint32_t>(b[o + 3]);
-}
+using bytes::be16;
+using bytes::be32;
 
 struct FlagText {
     bool warning;  // false: ErrorFlags, true: WarningFlags

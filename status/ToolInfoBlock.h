@@ -2,34 +2,13 @@
 // of the status read-outs built from it (pure functions, so the forms only place them).
 #pragma once
 
+#include "link/WireLayout.h"
+
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <span>
-
-inline constexpr std::size_t ToolInfoBlockSize = 64;
-
-// Payload offsets of the fields; multi-byte numbers are big-endian.
-namespace ToolInfoOffset {
-inline constexpr std::size_t ErrorFlags = 5;
-inline constexpr std::size_t WarningFlags = 6;
-inline constexpr std::size_t ButtonState = 7;
-inline constexpr std::size_t ChipTempRaw = 9;
-inline constexpr std::size_t MotorCurrent = 11;
-inline constexpr std::size_t BatteryMillivolts = 13;
-inline constexpr std::size_t HallPeriod = 19;
-inline constexpr std::size_t WorkValue = 21;
-inline constexpr std::size_t ClockDay = 31;
-inline constexpr std::size_t ClockMonth = 32;
-inline constexpr std::size_t ClockYear = 33;
-inline constexpr std::size_t ClockHour = 35;
-inline constexpr std::size_t ClockMinute = 36;
-inline constexpr std::size_t ClockSecond = 37;
-inline constexpr std::size_t CycleCount = 38;
-inline constexpr std::size_t ServiceCount = 42;
-inline constexpr std::size_t MotorTimeMs = 44;
-}  // namespace ToolInfoOffset
 
 struct ToolInfoBlock {
     std::uint8_t ErrorFlags = 0;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 ParameterBlockBytes countingBytes()
 {
@@ -79,6 +82,60 @@ TEST(ParameterBlockCodec, FieldsAreLittleEndianAtTheirOffsets)
     EXPECT_EQ(p.AbschaltdruckMax, 700);
     EXPECT_EQ(p.CntDs0bar, 410);
     EXPECT_EQ(p.Kolbendurchmesser, 40);
+}
+
+// The remaining fields at their literal offsets, both ways: decoding the bytes gives the value, and
+// encoding a block with only that field set puts exactly those bytes there and nothing elsewhere.
+TEST(ParameterBlockCodec, EveryFieldSitsAtItsLiteralOffset)
+{
+    struct Case {
+        const char* field;
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+        std::function<void(ParameterBlock&)> set;
+        std::function<bool(const ParameterBlock&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"MaschNr", 36, {'S', 'N', '1', 0}, [](ParameterBlock& b) { b.MaschNr = {'S', 'N', '1'}; },
+         [](const ParameterBlock& b) { return parameterText(b.MaschNr) == QStringLiteral("SN1"); }},
+        {"Typ", 68, {'T', '7', 0}, [](ParameterBlock& b) { b.Typ = {'T', '7'}; },
+         [](const ParameterBlock& b) { return parameterText(b.Typ) == QStringLiteral("T7"); }},
+        {"MaxPresszeit", 108, {0x10, 0x27, 0, 0}, [](ParameterBlock& b) { b.MaxPresszeit = 10000; },
+         [](const ParameterBlock& b) { return b.MaxPresszeit == 10000u; }},
+        {"TestUBattMin", 112, {0x98, 0x3A, 0, 0}, [](ParameterBlock& b) { b.TestUBattMin = 15000; },
+         [](const ParameterBlock& b) { return b.TestUBattMin == 15000u; }},
+        {"TestUBattWarnung", 116, {0x80, 0x3E, 0, 0}, [](ParameterBlock& b) { b.TestUBattWarnung = 16000; },
+         [](const ParameterBlock& b) { return b.TestUBattWarnung == 16000u; }},
+        {"ServiceIntervall", 120, {0x50, 0xC3, 0, 0}, [](ParameterBlock& b) { b.ServiceIntervall = 50000; },
+         [](const ParameterBlock& b) { return b.ServiceIntervall == 50000u; }},
+        {"AwNomVal", 132, {0x01, 0x02, 0x03, 0x04}, [](ParameterBlock& b) { b.AwNomVal = 0x04030201; },
+         [](const ParameterBlock& b) { return b.AwNomVal == 0x04030201u; }},
+        {"AwKalVal", 136, {0xFF, 0x00, 0x00, 0x80}, [](ParameterBlock& b) { b.AwKalVal = 0x800000FF; },
+         [](const ParameterBlock& b) { return b.AwKalVal == 0x800000FFu; }},
+        {"AwSprung..RucklaufPwmHold", 140, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         [](ParameterBlock& b) {
+             b.AwSprung = 1, b.MinAw = 2, b.MinAwGelb = 3, b.MinAwGruen = 4, b.MaxAwGelb = 5, b.MaxAwGruen = 6;
+             b.TestUBattPWM = 7, b.RucklaufPwmStart = 8, b.RucklaufPwmHold = 9;
+         },
+         [](const ParameterBlock& b) {
+             return b.AwSprung == 1 && b.MinAw == 2 && b.MinAwGelb == 3 && b.MinAwGruen == 4 && b.MaxAwGelb == 5 &&
+                    b.MaxAwGruen == 6 && b.TestUBattPWM == 7 && b.RucklaufPwmStart == 8 && b.RucklaufPwmHold == 9;
+         }},
+        {"Flags", 151, {0x81}, [](ParameterBlock& b) { b.Flags = 0x81; },
+         [](const ParameterBlock& b) { return b.Flags == 0x81; }},
+        {"CntDs1000bar", 158, {0x34, 0x12}, [](ParameterBlock& b) { b.CntDs1000bar = 0x1234; },
+         [](const ParameterBlock& b) { return b.CntDs1000bar == 0x1234; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ParameterBlockBytes bytes{};
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        EXPECT_TRUE(c.holds(ParameterBlock::decode(bytes)));
+
+        ParameterBlock block;
+        c.set(block);
+        EXPECT_EQ(block.encode(), bytes);
+    }
 }
 
 TEST(ParameterBlockCodec, TextFieldWithoutTerminatorShowsAll32Bytes)
