@@ -11,6 +11,8 @@ constexpr std::uint8_t ReportId = 0;
 
 SimHidPlatform::SimHidPlatform(Clock& clock) : clock_(clock) {}
 
+SimHidPlatform::SimHidPlatform(FakeClock& clock) : clock_(clock), virtualClock_(&clock) {}
+
 SimHidPlatform::~SimHidPlatform() = default;
 
 void SimHidPlatform::addDevice(Device d)
@@ -23,7 +25,8 @@ void SimHidPlatform::addDevice(Device d)
 SimulatedTool& SimHidPlatform::addTool(SimScenario scenario)
 {
     Device d;
-    d.owned = std::make_unique<SimulatedTool>(clock_, scenario);
+    d.owned = virtualClock_ ? std::make_unique<SimulatedTool>(*virtualClock_, scenario)
+                            : std::make_unique<SimulatedTool>(clock_, scenario);
     d.tool = d.owned.get();
     d.attributes = {static_cast<std::uint16_t>(ToolVendorId), static_cast<std::uint16_t>(ToolProductId), SimToolVersionNumber};
     addDevice(std::move(d));

@@ -16,7 +16,10 @@ inline constexpr std::uint16_t SimToolVersionNumber = 0x0100;
 
 class SimHidPlatform final : public HidPlatform {
 public:
+    // The tools it adds spend their latency as SimulatedTool does on the same clock: a fake clock
+    // is advanced, any other waited out.
     explicit SimHidPlatform(Clock& clock);
+    explicit SimHidPlatform(FakeClock& clock);
     ~SimHidPlatform() override;
 
     // A tool owned by the platform; devices enumerate in the order they were added.
@@ -61,6 +64,7 @@ private:
     void addDevice(Device d);
 
     Clock& clock_;
+    FakeClock* virtualClock_ = nullptr;
     std::vector<Device> devices_;
     std::vector<OpenHandle> handles_;
     int enumerations_ = 0;

@@ -1,6 +1,7 @@
-// Content of the simulated tools: parameter blocks, counters, warranty, diaries and the recorded
-// cycles (work curves that rise, switch off near the nominal work value and fall, with the band
-// limits of the tool's block), generated from a fixed seed so every run looks the same.
+// Content of the simulated tools, one row of values per scenario: parameter blocks, counters,
+// warranty, diaries and the recorded cycles (work curves that rise, switch off near the nominal work
+// value and fall, with the band limits of the tool's block), generated from a fixed seed so every
+// run looks the same.
 #include "sim/SimulatedTool.h"
 
 #include "link/WireLayout.h"
@@ -225,16 +226,112 @@ QString dated(const QDate& d, const char* utf8)
 
 }  // namespace
 
+namespace {
+
+// A diary line: so many days before today, the text.
+struct DiaryLine {
+    int daysAgo;
+    const char* text;
+};
+
+// Everything that tells the simulated tools apart. Fields left empty or zero keep the demo tool's
+// block values (the common block is filled first).
+struct ScenarioData {
+    SimScenario scenario;
+    const char* name;  // for --simulate=NAME
+    int layout;
+    int historyDays;   // days with recorded cycles, today included
+    int cyclesPerDayMin, cyclesPerDayMax;
+    int baseCycles;
+    int sinceService;
+    std::uint32_t serviceInterval;
+    const char* text;
+    const char* maschNr;
+    const char* typ;
+    std::uint32_t kennung;
+    std::uint32_t ruecklaufzeit;
+    std::uint32_t awNomVal, awKalVal;
+    bool pressureSensor;  // Flags bit 0 and the sensor's two counts
+    const char* firmwareVersion;
+    const char* bootloaderVersion;
+    int warrantyDaysAgo;  // < 0: no warranty date
+    std::uint8_t warrantyHour, warrantyMinute;
+    std::vector<DiaryLine> customerDiary;  // KTB
+    std::vector<DiaryLine> serviceDiary;   // STB
+    bool recording;  // records a cycle every 20 s while talked to
+    // Fresh from the final test: every cycle in the green band, the service count the full
+    // interval less the cycles recorded.
+    bool fresh;
+};
+
+const std::vector<ScenarioData>& scenarios()
+{
+    static const std::vector<ScenarioData> table = {
+        {SimScenario::Demo, "demo", 3, 3, 20, 80, 3412, 2210, 10000, nullptr, nullptr, nullptr, 0, 0, 0, 0, false,
+         nullptr, nullptr, 412, 9, 30,
+         {{412, "Werkzeug übernommen, Einweisung durch Außendienst (Hr. Maier)"},
+          {301, "Akku 2 getauscht, Ladegerät war defekt"},
+          {133, "Presseinsatz 95 mm² nachbestellt"},
+          {9, "Baustelle Umspannwerk Nord, ca. 60 Pressungen am Tag"}},
+         {{420, "Endprüfung bestanden, Kalibrierfahrt 120 kN"},
+          {190, "Wartung: Hydrauliköl gewechselt, Dichtungen geprüft"},
+          {190, "Servicezähler zurückgesetzt, Firmware V2.14 aufgespielt"}},
+         true, false},
+        {SimScenario::V2, "v2", 2, 3, 20, 80, 18250, 4840, 5000, "Standard 60kN", "0612-0815", "AKP 60", 0x00000101, 2000,
+         60000, 59100, false, "V1.08", "BL V1.00", 1150, 14, 5,
+         {{1150, "Übergabe an Kolonne 3"}, {640, "Gehäuse gerissen, zur Reparatur eingeschickt"}},
+         {{1160, "Endprüfung bestanden"},
+          {625, "Gehäuse erneuert, Kalibrierfahrt 60 kN"},
+          {210, "Wartung, Motorkohlen gewechselt"}},
+         false, false},
+        {SimScenario::Sensor, "sensor", 3, 3, 20, 80, 860, 860, 10000, "Drucksensor 120kN", "0901-2231", "AKP 120 DS", 0, 0,
+         0, 0, true, "V2.20 DS", nullptr, 120, 11, 0,
+         {{120, "In Betrieb genommen"}},
+         {{125, "Endprüfung bestanden, Drucksensor kalibriert (0 / 1000 bar)"}},
+         false, false},
+        {SimScenario::New, "new", 3, 1, 3, 5, 0, 0, 10000, nullptr, "0912-0042", nullptr, 0, 0, 0, 0, false, nullptr,
+         nullptr, -1, 0, 0, {}, {{2, "Endprüfung bestanden, Kalibrierfahrt 120 kN"}}, false, true},
+    };
+    return table;
+}
+
+const ScenarioData& scenarioData(SimScenario scenario)
+{
+    for (const ScenarioData& d : scenarios())
+        if (d.scenario == scenario)
+            return d;
+    return scenarios().front();
+}
+
+std::vector<std::uint8_t> diary(const QDate& today, const std::vector<DiaryLine>& lines)
+{
+    QString text;
+    for (const DiaryLine& line : lines)
+        text += dated(today.addDays(-line.daysAgo), line.text);
+    return diaryBytes(text);
+}
+
+}  // namespace
+
+std::optional<SimScenario> parseSimScenario(std::string_view name)
+{
+    for (const ScenarioData& d : scenarios())
+        if (simEqualNoCase(name, d.name))
+            return d.scenario;
+    return std::nullopt;
+}
+
 void SimulatedTool::loadScenario(SimScenario scenario)
 {
+    const ScenarioData& data = scenarioData(scenario);
     SimParameterBytes b{};
     const SimCivilTime now = simCivilFromMs(clockBaseMs_);
     const QDate today(now.year, now.month, now.day);
-    int layout = 3;
-    int historyDays = 3;
-    int baseCycles = 0;
-    int sinceService = 0;
-    std::uint32_t serviceInterval = 10000;
+    const int layout = data.layout;
+    const int historyDays = data.historyDays;
+    const int baseCycles = data.baseCycles;
+    const int sinceService = data.sinceService;
+    const std::uint32_t serviceInterval = data.serviceInterval;
     info_ = {};
 
     putLe(b, Block::Kennung, 0x00000201, 4);
@@ -259,83 +356,35 @@ void SimulatedTool::loadScenario(SimScenario scenario)
     putLe(b, Block::AbschaltdruckMin, 900, 2);
     putLe(b, Block::AbschaltdruckMax, 1000, 2);
     b[Block::Kolbendurchmesser] = 40;
-    putText(b, Block::Text, "Standard 120kN");
-    putText(b, Block::MaschNr, "0815-4711");
-    putText(b, Block::Typ, "AKP 120");
-    firmwareVersion = "V2.14";
-    bootloaderVersion = "BL V1.03";
-
-    switch (scenario) {
-    case SimScenario::Demo:
-        baseCycles = 3412;
-        sinceService = 2210;
-        warranty_ = {0, 0, 0, 9, 30};
-        {
-            const QDate w = today.addDays(-412);
-            warranty_.day = static_cast<std::uint8_t>(w.day());
-            warranty_.month = static_cast<std::uint8_t>(w.month());
-            warranty_.year = static_cast<std::uint16_t>(w.year());
-        }
-        files_["KTB"] = diaryBytes(dated(today.addDays(-412), "Werkzeug übernommen, Einweisung durch Außendienst (Hr. Maier)") +
-                                   dated(today.addDays(-301), "Akku 2 getauscht, Ladegerät war defekt") +
-                                   dated(today.addDays(-133), "Presseinsatz 95 mm² nachbestellt") +
-                                   dated(today.addDays(-9), "Baustelle Umspannwerk Nord, ca. 60 Pressungen am Tag"));
-        files_["STB"] = diaryBytes(dated(today.addDays(-420), "Endprüfung bestanden, Kalibrierfahrt 120 kN") +
-                                   dated(today.addDays(-190), "Wartung: Hydrauliköl gewechselt, Dichtungen geprüft") +
-                                   dated(today.addDays(-190), "Servicezähler zurückgesetzt, Firmware V2.14 aufgespielt"));
-        break;
-    case SimScenario::V2:
-        layout = 2;
-        baseCycles = 18250;
-        serviceInterval = 5000;
-        sinceService = 4840;
-        putLe(b, Block::AwNomVal, 60000, 4);
-        putLe(b, Block::AwKalVal, 59100, 4);
-        putLe(b, Block::Ruecklaufzeit, 2000, 4);
-        putLe(b, Block::Kennung, 0x00000101, 4);
-        putText(b, Block::Text, "Standard 60kN");
-        putText(b, Block::MaschNr, "0612-0815");
-        putText(b, Block::Typ, "AKP 60");
-        firmwareVersion = "V1.08";
-        bootloaderVersion = "BL V1.00";
-        {
-            const QDate w = today.addDays(-1150);
-            warranty_ = {static_cast<std::uint8_t>(w.day()), static_cast<std::uint8_t>(w.month()),
-                         static_cast<std::uint16_t>(w.year()), 14, 5};
-        }
-        files_["KTB"] = diaryBytes(dated(today.addDays(-1150), "Übergabe an Kolonne 3") +
-                                   dated(today.addDays(-640), "Gehäuse gerissen, zur Reparatur eingeschickt"));
-        files_["STB"] = diaryBytes(dated(today.addDays(-1160), "Endprüfung bestanden") +
-                                   dated(today.addDays(-625), "Gehäuse erneuert, Kalibrierfahrt 60 kN") +
-                                   dated(today.addDays(-210), "Wartung, Motorkohlen gewechselt"));
-        break;
-    case SimScenario::Sensor:
-        baseCycles = 860;
-        sinceService = 860;
+    putText(b, Block::Text, data.text ? data.text : "Standard 120kN");
+    putText(b, Block::MaschNr, data.maschNr ? data.maschNr : "0815-4711");
+    putText(b, Block::Typ, data.typ ? data.typ : "AKP 120");
+    if (data.kennung)
+        putLe(b, Block::Kennung, data.kennung, 4);
+    if (data.ruecklaufzeit)
+        putLe(b, Block::Ruecklaufzeit, data.ruecklaufzeit, 4);
+    if (data.awNomVal)
+        putLe(b, Block::AwNomVal, data.awNomVal, 4);
+    if (data.awKalVal)
+        putLe(b, Block::AwKalVal, data.awKalVal, 4);
+    if (data.pressureSensor) {
         b[Block::Flags] = 0x01;
         putLe(b, Block::CntDs0bar, 409, 2);
         putLe(b, Block::CntDs1000bar, 3262, 2);
-        putText(b, Block::Text, "Drucksensor 120kN");
-        putText(b, Block::MaschNr, "0901-2231");
-        putText(b, Block::Typ, "AKP 120 DS");
-        firmwareVersion = "V2.20 DS";
-        {
-            const QDate w = today.addDays(-120);
-            warranty_ = {static_cast<std::uint8_t>(w.day()), static_cast<std::uint8_t>(w.month()),
-                         static_cast<std::uint16_t>(w.year()), 11, 0};
-        }
-        files_["KTB"] = diaryBytes(dated(today.addDays(-120), "In Betrieb genommen"));
-        files_["STB"] = diaryBytes(dated(today.addDays(-125), "Endprüfung bestanden, Drucksensor kalibriert (0 / 1000 bar)"));
-        break;
-    case SimScenario::New:
-        historyDays = 1;
-        baseCycles = 0;
-        sinceService = 0;
-        warranty_ = {};
-        putText(b, Block::MaschNr, "0912-0042");
-        files_["STB"] = diaryBytes(dated(today.addDays(-2), "Endprüfung bestanden, Kalibrierfahrt 120 kN"));
-        break;
     }
+    firmwareVersion = data.firmwareVersion ? data.firmwareVersion : "V2.14";
+    bootloaderVersion = data.bootloaderVersion ? data.bootloaderVersion : "BL V1.03";
+
+    warranty_ = {};
+    if (data.warrantyDaysAgo >= 0) {
+        const QDate w = today.addDays(-data.warrantyDaysAgo);
+        warranty_ = {static_cast<std::uint8_t>(w.day()), static_cast<std::uint8_t>(w.month()),
+                     static_cast<std::uint16_t>(w.year()), data.warrantyHour, data.warrantyMinute};
+    }
+    if (!data.customerDiary.empty())
+        store_.files()["KTB"] = diary(today, data.customerDiary);
+    if (!data.serviceDiary.empty())
+        store_.files()["STB"] = diary(today, data.serviceDiary);
 
     putLe(b, Block::LayoutVersion, static_cast<std::uint32_t>(layout), 4);
     putLe(b, Block::ServiceIntervall, serviceInterval, 4);
@@ -345,9 +394,8 @@ void SimulatedTool::loadScenario(SimScenario scenario)
     info_.MotorTimeMs = baseCycles * 8700;
     info_.ChipTempRaw = 26;
     info_.BatteryMillivolts = ChargedBatteryMv;
-    if (scenario == SimScenario::Sensor) {
+    if (data.pressureSensor)
         setPressureBar(0);
-    }
 
     // Recorded cycles: today and the days before, in working hours (today: up to a little
     // before now). The new tool has only a handful from its final test.
@@ -364,7 +412,7 @@ void SimulatedTool::loadScenario(SimScenario scenario)
                 to = std::max<std::int64_t>(midnight, nowMs - 1000);
             }
         }
-        int count = scenario == SimScenario::New ? uniform(rng_, 3, 5) : uniform(rng_, 20, 80);
+        int count = uniform(rng_, data.cyclesPerDayMin, data.cyclesPerDayMax);
         const std::int64_t span = std::max<std::int64_t>(0, to - from);
         count = static_cast<int>(std::min<std::int64_t>(count, span / 20000 + 1));
         std::vector<std::int64_t> times;
@@ -382,11 +430,11 @@ void SimulatedTool::loadScenario(SimScenario scenario)
     info_.WarningFlags = 0;
     info_.ServiceCount = static_cast<std::uint16_t>(std::clamp<std::int64_t>(
         static_cast<std::int64_t>(serviceInterval) - sinceService - (info_.CycleCount - baseCycles), 1, 0xFFFF));
-    if (scenario == SimScenario::New)
+    if (data.fresh)
         info_.ServiceCount = static_cast<std::uint16_t>(serviceInterval - static_cast<std::uint32_t>(info_.CycleCount));
     updateServiceWarning();
     calibration_ = {getLe(committed_, Block::AwNomVal, 4), getLe(committed_, Block::AwKalVal, 4)};
-    setCycleRecording(scenario == SimScenario::Demo);
+    setCycleRecording(data.recording);
 }
 
 void SimulatedTool::recordCycle() { writeCycle(toolNowMs(clock_.tickMs()), false); }
@@ -397,7 +445,7 @@ void SimulatedTool::writeCycle(std::int64_t naiveMs, bool history)
                       committed_[Block::MaxAwGruen], committed_[Block::MaxAwGelb]};
     const int roll = uniform(rng_, 0, 99);
     CycleKind kind = CycleKind::Green;
-    if (scenario_ != SimScenario::New) {
+    if (!scenarioData(scenario_).fresh) {
         if (roll < 8)
             kind = CycleKind::Yellow;
         else if (roll < 10)
@@ -477,6 +525,6 @@ void SimulatedTool::writeCycle(std::int64_t naiveMs, bool history)
 
     char name[24];
     std::snprintf(name, sizeof name, "%06d", static_cast<int>(info_.CycleCount));  // as the status page builds the path
-    files_[dayFolder(t) + '\\' + name] = std::move(f);
-    trimStore();
+    store_.files()[dayFolder(t) + '\\' + name] = std::move(f);
+    store_.trim(SimStoreCapacity);
 }

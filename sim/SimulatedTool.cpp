@@ -1,5 +1,5 @@
-// The simulated tool's wire, command handling and records. Scenario content and cycle
-// generation live in SimScenario.cpp.
+// The simulated tool's wire, its command table and records. Scenario content and cycle generation
+// live in SimScenario.cpp, the data store in SimDataStore.cpp, fault injection in SimFaults.cpp.
 #include "sim/SimulatedTool.h"
 
 #include "link/WireLayout.h"
@@ -7,7 +7,6 @@
 #include "sim/SimCalendar.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -18,18 +17,9 @@ constexpr std::uint8_t BusyDetail = 0x05;
 
 namespace Info = ToolInfoOffset;
 
-// Reply values of the file commands.
-constexpr std::uint8_t BadChunkCountValue = 40;
-constexpr std::size_t WriteNameEnd = 20;  // name bytes 3..19, data from 20
-constexpr std::uint8_t OpenNotFound = 1;
-constexpr std::uint8_t ReadNothingOpen = 1;
-
 constexpr std::size_t PageSize = ParamPageSize;
 
 constexpr std::uint8_t WarningService = 0x02;
-
-// At most this much lost time (a long preemption) is made good on later waits.
-constexpr std::int64_t MaxOvershootCreditNs = 1'000'000'000;
 
 // Firmware marker: the version text of an image follows it.
 constexpr std::string_view FirmwareVersionMarker = "FWV=";
@@ -40,136 +30,56 @@ using bytes::be32;
 using bytes::putBe16;
 using bytes::putBe32;
 
-// Text from `from` up to the first zero byte, or to the end of the payload.
-std::string_view textAt(const Payload& p, std::size_t from)
-{
-    const auto* begin = reinterpret_cast<const char*>(p.data()) + from;
-    const std::size_t max = p.size() - from;
-    const void* zero = std::memchr(begin, 0, max);
-    return {begin, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin) : max};
-}
+}  // namespace
 
-void setFailure(Payload& reply)
+void simFailureReply(Payload& reply)
 {
     reply.fill(0);
     reply[0] = ReplyBusy;
     reply[1] = StatusFailed;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
-// '*' (any run) and '?' (one character), case-insensitive; "*.*" is every name, as on DOS.
-bool globMatch(std::string_view pattern, std::string_view name)
-{
-    if (pattern == "*.*")
-        return true;
-    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-std::string_view stripRoot(std::string_view path)
-{
-    while (!path.empty() && path.front() == '\\')
-        path.remove_prefix(1);
-    return path;
-}
-
-}  // namespace
-
-bool SimNameLess::operator()(std::string_view a, std::string_view b) const
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char x = lower(a[i]), y = lower(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    return a.size() < b.size();
-}
-
-std::optional<SimScenario> parseSimScenario(std::string_view name)
-{
-    if (equalNoCase(name, "demo"))
-        return SimScenario::Demo;
-    if (equalNoCase(name, "v2"))
-        return SimScenario::V2;
-    if (equalNoCase(name, "sensor"))
-        return SimScenario::Sensor;
-    if (equalNoCase(name, "new"))
-        return SimScenario::New;
-    return std::nullopt;
-}
-
 SimulatedTool::SimulatedTool(Clock& clock, SimScenario scenario)
-    : clock_(clock), fakeClock_(dynamic_cast<FakeClock*>(&clock)), scenario_(scenario),
-      rng_(0x5EED0000u + static_cast<unsigned>(scenario))
+    : SimulatedTool(clock, scenario, std::make_unique<SimBusyLatency>())
+{
+}
+
+SimulatedTool::SimulatedTool(FakeClock& clock, SimScenario scenario)
+    : SimulatedTool(clock, scenario, std::make_unique<SimVirtualLatency>(clock))
+{
+}
+
+SimulatedTool::SimulatedTool(Clock& clock, SimScenario scenario, std::unique_ptr<SimLatency> latency)
+    : clock_(clock), latency_(std::move(latency)), scenario_(scenario), rng_(0x5EED0000u + static_cast<unsigned>(scenario))
 {
     received_.reserve(1024);
-    openContent_.reserve(4096);
     clockBaseTick_ = clock_.tickMs();
     clockBaseMs_ = simMsFromDateTime(clock_.now());
     lastCycleTick_ = clockBaseTick_;
+    setUpCommands();
     loadScenario(scenario);
 }
+
+SimulatedTool::~SimulatedTool() = default;
 
 // --- timing and presence ---------------------------------------------------------------------
 
 void SimulatedTool::setLatencyMs(double ms)
 {
     latencyNs_ = ms > 0 ? static_cast<std::int64_t>(ms * 1e6 + 0.5) : 0;
-    owedNs_ = 0;
-    overshootNs_ = 0;
+    latency_->reset();
+}
+
+void SimulatedTool::setLatencyModel(std::unique_ptr<SimLatency> latency)
+{
+    if (latency)
+        latency_ = std::move(latency);
 }
 
 void SimulatedTool::chargeLatency()
 {
-    if (latencyNs_ == 0)
-        return;
-    if (fakeClock_) {
-        owedNs_ += latencyNs_;
-        if (owedNs_ >= 1000000) {
-            fakeClock_->advanceMs(static_cast<std::uint64_t>(owedNs_ / 1000000));
-            owedNs_ %= 1000000;
-        }
-        return;
-    }
-    // Busy wait on the steady clock. A wait that overshoots (the thread was preempted) is made
-    // good on the following waits, so the total follows the model; the caller's own time between
-    // requests is never credited.
-    using namespace std::chrono;
-    const auto now = [] { return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count(); };
-    const std::int64_t start = now();
-    const std::int64_t target = start + latencyNs_ - overshootNs_;
-    std::int64_t end = start;
-    while (end < target)
-        end = now();
-    overshootNs_ = std::min<std::int64_t>(end - target, MaxOvershootCreditNs);
+    if (latencyNs_ != 0)
+        latency_->spend(latencyNs_);
 }
 
 bool SimulatedTool::present() const { return plugged_ && (backAtTick_ == 0 || clock_.tickMs() >= backAtTick_); }
@@ -187,9 +97,7 @@ void SimulatedTool::resetWire()
     previous_.fill(0);
     busyPolls_ = 0;
     stalePolls_ = 0;
-    fileOpen_ = false;
-    findResults_.clear();
-    findIndex_ = 0;
+    store_.closeHandles();
 }
 
 void SimulatedTool::unplug()
@@ -222,31 +130,16 @@ void SimulatedTool::enterBootloader()
 
 // --- fault injection -------------------------------------------------------------------------
 
-void SimulatedTool::injectFailure(SimFailure mode, std::uint8_t code, int count)
-{
-    if (mode == SimFailure::None)
-        return;
-    injections_.push_back({mode, code, count});
-}
+void SimulatedTool::injectFailure(SimFailure mode, std::uint8_t code, int count) { faults_.inject(mode, code, count); }
 
 void SimulatedTool::clearFailures()
 {
-    injections_.clear();
+    faults_.clear();
     busyPolls_ = 0;
     stalePolls_ = 0;
 }
 
-bool SimulatedTool::takeInjection(SimFailure mode, std::uint8_t code)
-{
-    for (auto it = injections_.begin(); it != injections_.end(); ++it) {
-        if (it->mode != mode || (it->code != 0 && it->code != code))
-            continue;
-        if (it->remaining != SimForever && --it->remaining <= 0)
-            injections_.erase(it);
-        return true;
-    }
-    return false;
-}
+bool SimulatedTool::takeInjection(SimFailure mode, std::uint8_t code) { return faults_.take(mode, code); }
 
 std::vector<std::uint8_t> SimulatedTool::receivedCodes() const
 {
@@ -267,19 +160,9 @@ bool SimulatedTool::receiveRequest(const Payload& request)
     chargeLatency();
     const std::uint8_t code = request[0];
 
-    if (!injections_.empty()) {
-        for (auto it = injections_.begin(); it != injections_.end(); ++it) {
-            if (it->mode != SimFailure::Unplug || (it->code != 0 && it->code != code))
-                continue;
-            if (it->remaining <= 0 && it->remaining != SimForever) {
-                injections_.erase(it);
-                unplug();
-                return false;
-            }
-            if (it->remaining != SimForever)
-                --it->remaining;
-            break;
-        }
+    if (!faults_.empty() && faults_.strikes(SimFailure::Unplug, code)) {
+        unplug();
+        return false;
     }
 
     if (cycleRecording_) {
@@ -299,18 +182,12 @@ bool SimulatedTool::receiveRequest(const Payload& request)
     previous_ = current_;
     busyPolls_ = 0;
     stalePolls_ = 0;
-    if (!injections_.empty()) {
-        for (auto it = injections_.begin(); it != injections_.end();) {
-            const bool applies = it->code == 0 || it->code == code;
-            if (applies && (it->mode == SimFailure::Busy || it->mode == SimFailure::Stale)) {
-                (it->mode == SimFailure::Busy ? busyPolls_ : stalePolls_) = it->remaining == SimForever ? 1 << 30 : it->remaining;
-                it = injections_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (takeInjection(SimFailure::FailureReply, code)) {
-            setFailure(current_);
+    if (!faults_.empty()) {
+        const auto polls = [](int count) { return count == SimForever ? 1 << 30 : count; };
+        busyPolls_ = polls(faults_.takeAll(SimFailure::Busy, code));
+        stalePolls_ = polls(faults_.takeAll(SimFailure::Stale, code));
+        if (faults_.take(SimFailure::FailureReply, code)) {
+            simFailureReply(current_);
             return true;
         }
     }
@@ -342,91 +219,85 @@ bool SimulatedTool::replyForFeatureRead(Payload& reply)
 
 // --- commands ------------------------------------------------------------------------------------
 
+void SimulatedTool::setCommand(SimCommand command)
+{
+    const std::uint8_t code = command.code;
+    commands_[code] = std::move(command);
+}
+
+const SimCommand* SimulatedTool::command(std::uint8_t code) const
+{
+    return commands_[code].handler ? &commands_[code] : nullptr;
+}
+
 void SimulatedTool::execute(const Payload& request, Payload& reply)
 {
     const std::uint8_t code = request[0];
     reply.fill(0);
     reply[0] = code;
-
-    if (bootloader_) {
-        // The bootloader knows only its versions and the download.
-        switch (static_cast<Cmd>(code)) {
-        case Cmd::GetBootloaderVersion:
-        case Cmd::GetFirmwareVersion:
-        case Cmd::FwLoadBlock:
-        case Cmd::FwProgramPage:
-        case Cmd::FwFinish:
-            break;
-        default:
-            setFailure(reply);
-            return;
-        }
+    const SimCommand* known = command(code);
+    // The bootloader knows only its versions and the download.
+    if (bootloader_ && !(known && known->inBootloader)) {
+        simFailureReply(reply);
+        return;
     }
     if (standby_ && code != static_cast<std::uint8_t>(Cmd::TestStandby))
         standby_ = false;  // any request wakes the board
+    if (!known || (known->argCount != SimNoArgCount && request[CmdArg::Count] != known->argCount) ||
+        !known->handler(request, reply))
+        simFailureReply(reply);  // a code the firmware does not know, a wrong count or a refused request
+}
 
-    switch (static_cast<Cmd>(code)) {
-    case Cmd::GetInfo:
-        answerInfo(reply);
-        return;
-    case Cmd::GetBootloaderVersion:
-        answerText(reply, bootloaderVersion, code);
-        return;
-    case Cmd::GetFirmwareVersion:
-        answerText(reply, firmwareVersion, code);
-        return;
-    case Cmd::FormatStore:
-        files_.clear();
-        fileOpen_ = false;
-        findResults_.clear();
-        return;
-    case Cmd::SetTime:
-        answerSetTime(request, reply);
-        return;
-    case Cmd::SetDate:
-        answerSetDate(request, reply);
-        return;
-    case Cmd::FileRead:
-        answerFileRead(reply);
-        return;
-    case Cmd::FileWrite:
-        answerFileWrite(request, reply);
-        return;
-    case Cmd::FileOpen:
-        answerFileOpen(request, reply, false);
-        return;
-    case Cmd::FileOpenSized:
-        answerFileOpen(request, reply, true);
-        return;
-    case Cmd::FindFile:
-        answerFindFile(request, reply);
-        return;
-    case Cmd::FwLoadBlock: {
-        const std::size_t block = request[1];
-        if (block >= SimFlashPageSize / SimFlashBlockSize) {
-            setFailure(reply);
-            return;
-        }
-        std::copy_n(request.begin() + 2, SimFlashBlockSize, pageBuffer_.begin() + static_cast<std::ptrdiff_t>(block * SimFlashBlockSize));
-        return;
-    }
-    case Cmd::FwProgramPage: {
-        const int page = request[1];
+void SimulatedTool::setUpCommands()
+{
+    // The commands with an argument count insist on it; those the bootloader answers say so.
+    constexpr int None = SimNoArgCount;
+    constexpr bool Bootloader = true;
+    const auto add = [this](Cmd code, int argCount, bool inBootloader, SimCommandHandler handler) {
+        setCommand({static_cast<std::uint8_t>(code), argCount, inBootloader, std::move(handler)});
+    };
+    add(Cmd::GetInfo, None, false, [this](const Payload&, Payload& reply) { return answerInfo(reply), true; });
+    add(Cmd::GetBootloaderVersion, None, Bootloader, [this](const Payload& request, Payload& reply) {
+        return answerText(reply, bootloaderVersion, request[0]), true;
+    });
+    add(Cmd::GetFirmwareVersion, None, Bootloader, [this](const Payload& request, Payload& reply) {
+        return answerText(reply, firmwareVersion, request[0]), true;
+    });
+    add(Cmd::FormatStore, None, false, [this](const Payload&, Payload&) { return store_.format(), true; });
+    add(Cmd::SetTime, 3, false, [this](const Payload& request, Payload&) { return answerSetTime(request); });
+    add(Cmd::SetDate, 4, false, [this](const Payload& request, Payload&) { return answerSetDate(request); });
+    add(Cmd::FileRead, None, false, [this](const Payload&, Payload& reply) { return store_.read(reply, faults_), true; });
+    add(Cmd::FileWrite, None, false, [this](const Payload& request, Payload&) {
+        return store_.write(request, SimMaxFileSize, SimStoreCapacity);
+    });
+    add(Cmd::FileOpen, None, false, [this](const Payload& request, Payload& reply) {
+        return store_.open(request, reply, false), true;
+    });
+    add(Cmd::FileOpenSized, None, false, [this](const Payload& request, Payload& reply) {
+        return store_.open(request, reply, true), true;
+    });
+    add(Cmd::FindFile, None, false, [this](const Payload& request, Payload& reply) {
+        return store_.find(request, reply, faults_), true;
+    });
+    add(Cmd::FwLoadBlock, None, Bootloader, [this](const Payload& request, Payload&) {
+        const std::size_t block = request[FirmwareArg::Block];
+        if (block >= SimFlashPageSize / SimFlashBlockSize)
+            return false;
+        std::copy_n(request.begin() + FirmwareArg::BlockData, SimFlashBlockSize,
+                    pageBuffer_.begin() + static_cast<std::ptrdiff_t>(block * SimFlashBlockSize));
+        return true;
+    });
+    add(Cmd::FwProgramPage, None, Bootloader, [this](const Payload& request, Payload&) {
+        const int page = request[FirmwareArg::Page];
         // The bootloader protects itself: pages below the application base are refused.
-        if (page < SimFirstApplicationPage || page >= SimFlashPageCount) {
-            setFailure(reply);
-            return;
-        }
+        if (page < SimFirstApplicationPage || page >= SimFlashPageCount)
+            return false;
         flash_[page] = pageBuffer_;
-        return;
-    }
-    case Cmd::FwFinish:
-        finishFirmware();
-        return;
-    case Cmd::CalibStart:
-        calibrationRun_ = true;
-        return;
-    case Cmd::CalibSet: {
+        return true;
+    });
+    add(Cmd::FwFinish, None, Bootloader, [this](const Payload&, Payload&) { return finishFirmware(), true; });
+    add(Cmd::CalibStart, None, false, [this](const Payload&, Payload&) { return calibrationRun_ = true; });
+    add(Cmd::CalibSet, None, false, [this](const Payload& request, Payload&) {
         calibration_ = {be32(request, CalibArg::Nominal), be32(request, CalibArg::Calibrated)};
         calibrationRun_ = false;
         // The tool keeps nominal and calibrated switch-off values in its block; 0/0 asks it to
@@ -437,89 +308,63 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
                 bytes::putLe32(*b, ParamOffset::AwKalVal, calibration_.second);
             }
         }
-        return;
-    }
-    case Cmd::SetServiceCounter:
-        if (request[1] != 4) {
-            setFailure(reply);
-            return;
-        }
+        return true;
+    });
+    add(Cmd::SetServiceCounter, 4, false, [this](const Payload& request, Payload&) {
         info_.ServiceCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(be32(request, CmdArg::Args), 0xFFFF));
         updateServiceWarning();
-        return;
-    case Cmd::SetCycleCounter:
-        if (request[1] != 4) {
-            setFailure(reply);
-            return;
-        }
+        return true;
+    });
+    add(Cmd::SetCycleCounter, 4, false, [this](const Payload& request, Payload&) {
         info_.CycleCount = static_cast<std::int32_t>(be32(request, CmdArg::Args));
-        return;
-    case Cmd::SetOperatingTime:
-        if (request[1] != 4) {
-            setFailure(reply);
-            return;
-        }
+        return true;
+    });
+    add(Cmd::SetOperatingTime, 4, false, [this](const Payload& request, Payload&) {
         info_.MotorTimeMs = static_cast<std::int32_t>(be32(request, CmdArg::Args));
-        return;
-    case Cmd::GetWarranty:
+        return true;
+    });
+    add(Cmd::GetWarranty, None, false, [this](const Payload&, Payload& reply) {
         reply[WarrantyArg::Day] = warranty_.day;
         reply[WarrantyArg::Month] = warranty_.month;
         putBe16(reply, WarrantyArg::Year, warranty_.year);
         reply[WarrantyArg::Hour] = warranty_.hour;
         reply[WarrantyArg::Minute] = warranty_.minute;
-        return;
-    case Cmd::ClearWarranty:
-        if (request[1] != 0) {
-            setFailure(reply);
-            return;
-        }
+        return true;
+    });
+    add(Cmd::ClearWarranty, 0, false, [this](const Payload&, Payload&) {
         warranty_ = {};
-        return;
-    case Cmd::SetWarranty:
-        if (request[1] != 6) {
-            setFailure(reply);
-            return;
-        }
+        return true;
+    });
+    add(Cmd::SetWarranty, 6, false, [this](const Payload& request, Payload&) {
         // Stored as given: the warranty start is a record, not a clock.
         warranty_ = {request[WarrantyArg::Day], request[WarrantyArg::Month], be16(request, WarrantyArg::Year),
                      request[WarrantyArg::Hour], request[WarrantyArg::Minute]};
-        return;
-    case Cmd::ParamRead:
-        answerParamRead(request, reply);
-        return;
-    case Cmd::ParamWrite:
-        answerParamWrite(request, reply);
-        return;
-    case Cmd::ParamStore:
+        return true;
+    });
+    add(Cmd::ParamRead, None, false, [this](const Payload& request, Payload& reply) { return answerParamRead(request, reply); });
+    add(Cmd::ParamWrite, None, false, [this](const Payload& request, Payload&) { return answerParamWrite(request); });
+    add(Cmd::ParamStore, None, false, [this](const Payload&, Payload&) {
         committed_ = staged_;
-        return;
-    case Cmd::TestLeds:
-        if (request[1] != 2) {
-            setFailure(reply);
-            return;
-        }
-        leds_ = {request[2], request[3]};
-        return;
-    case Cmd::TestMotor:
-        if (request[1] != 1 ||
-            (request[2] != SimMotorMode::Stop && request[2] != SimMotorMode::Right && request[2] != SimMotorMode::Left)) {
-            setFailure(reply);
-            return;
-        }
-        motorMode_ = request[2];
+        return true;
+    });
+    add(Cmd::TestLeds, 2, false, [this](const Payload& request, Payload&) {
+        leds_ = {request[CmdArg::Args], request[CmdArg::Args + 1]};
+        return true;
+    });
+    add(Cmd::TestMotor, 1, false, [this](const Payload& request, Payload&) {
+        const std::uint8_t mode = request[CmdArg::Args];
+        if (mode != SimMotorMode::Stop && mode != SimMotorMode::Right && mode != SimMotorMode::Left)
+            return false;
+        motorMode_ = mode;
         applyMotor();
-        return;
-    case Cmd::TestStandby:
-        if (request[1] != 0) {
-            setFailure(reply);
-            return;
-        }
+        return true;
+    });
+    add(Cmd::TestStandby, 0, false, [this](const Payload&, Payload&) {
         motorMode_ = SimMotorMode::Stop;
         applyMotor();
         standby_ = true;
-        return;
-    }
-    setFailure(reply);  // a code the firmware does not know
+        return true;
+    });
 }
 
 void SimulatedTool::answerInfo(Payload& reply)
@@ -552,156 +397,62 @@ void SimulatedTool::answerText(Payload& reply, const std::string& text, std::uin
         std::fill(reply.begin() + 1 + static_cast<std::ptrdiff_t>(n), reply.end(), static_cast<std::uint8_t>('#'));
 }
 
-void SimulatedTool::answerSetTime(const Payload& request, Payload& reply)
+bool SimulatedTool::answerSetTime(const Payload& request)
 {
     const int h = request[ClockArg::Hour], m = request[ClockArg::Minute], s = request[ClockArg::Second];
-    if (request[1] != 3 || h > 23 || m > 59 || s > 59) {
-        setFailure(reply);
-        return;
-    }
+    if (h > 23 || m > 59 || s > 59)
+        return false;
     SimCivilTime t = simCivilFromMs(toolNowMs(clock_.tickMs()));
     t.hour = h;
     t.minute = m;
     t.second = s;
     t.millisecond = 0;
     setToolMs(simMsFromCivil(t));
+    return true;
 }
 
-void SimulatedTool::answerSetDate(const Payload& request, Payload& reply)
+bool SimulatedTool::answerSetDate(const Payload& request)
 {
     const int d = request[ClockArg::Day], m = request[ClockArg::Month], y = be16(request, ClockArg::Year);
     // The RTC cannot hold a day the month does not have.
-    if (request[1] != 4 || m < 1 || m > 12 || d < 1 || d > simDaysInMonth(y, m) || y < 2000 || y > 2099) {
-        setFailure(reply);
-        return;
-    }
+    if (m < 1 || m > 12 || d < 1 || d > simDaysInMonth(y, m) || y < 2000 || y > 2099)
+        return false;
     SimCivilTime t = simCivilFromMs(toolNowMs(clock_.tickMs()));
     t.year = y;
     t.month = m;
     t.day = d;
     setToolMs(simMsFromCivil(t));
+    return true;
 }
 
-void SimulatedTool::answerFileRead(Payload& reply)
-{
-    if (!fileOpen_) {
-        reply[FileArg::ReadStatus] = ReadNothingOpen;
-        return;
-    }
-    const std::size_t n = std::min(FileChunkSize, openContent_.size() - readPos_);
-    std::memcpy(reply.data() + FileArg::ReadData, openContent_.data() + readPos_, n);
-    readPos_ += n;
-    reply[FileArg::ReadCount] = static_cast<std::uint8_t>(n);
-    if (takeInjection(SimFailure::BadChunkCount, static_cast<std::uint8_t>(Cmd::FileRead)))
-        reply[FileArg::ReadCount] = BadChunkCountValue;
-}
 
-void SimulatedTool::answerFileWrite(const Payload& request, Payload& reply)
-{
-    const std::size_t n = request[FileArg::WriteCount];
-    const auto* nameBegin = reinterpret_cast<const char*>(request.data()) + FileArg::WriteName;
-    const void* zero = std::memchr(nameBegin, 0, WriteNameEnd - FileArg::WriteName);
-    if (n < 1 || n > FileChunkSize || !zero) {
-        setFailure(reply);
-        return;
-    }
-    const std::string_view name = stripRoot({nameBegin, static_cast<std::size_t>(static_cast<const char*>(zero) - nameBegin)});
-    if (name.empty()) {
-        setFailure(reply);
-        return;
-    }
-    auto it = files_.find(name);
-    const std::size_t have = it == files_.end() || request[FileArg::WriteFirst] ? 0 : it->second.size();
-    if (have + n > SimMaxFileSize || storeBytes() + n > SimStoreCapacity) {
-        setFailure(reply);
-        return;
-    }
-    if (it == files_.end())
-        it = files_.emplace(std::string(name), std::vector<std::uint8_t>{}).first;
-    if (request[FileArg::WriteFirst])
-        it->second.clear();
-    it->second.insert(it->second.end(), request.begin() + FileArg::WriteData, request.begin() + static_cast<std::ptrdiff_t>(FileArg::WriteData + n));
-}
 
-void SimulatedTool::answerFileOpen(const Payload& request, Payload& reply, bool sized)
-{
-    fileOpen_ = false;
-    const auto it = files_.find(stripRoot(textAt(request, FileArg::OpenPath)));
-    if (it == files_.end()) {
-        reply[FileArg::OpenStatus] = OpenNotFound;
-        return;
-    }
-    openContent_.assign(it->second.begin(), it->second.end());
-    readPos_ = 0;
-    fileOpen_ = true;
-    if (sized)
-        putBe16(reply, FileArg::OpenSize, static_cast<std::uint16_t>(std::min<std::size_t>(openContent_.size(), 0xFFFF)));
-}
 
-void SimulatedTool::answerFindFile(const Payload& request, Payload& reply)
-{
-    if (request[FileArg::FindFirst] != 0) {
-        findResults_.clear();
-        findIndex_ = 0;
-        const std::string_view pattern = stripRoot(textAt(request, FileArg::FindPattern));
-        const std::size_t slash = pattern.rfind('\\');
-        const std::string_view dir = slash == std::string_view::npos ? std::string_view{} : pattern.substr(0, slash);
-        const std::string_view namePattern = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
-        for (const auto& [path, content] : files_) {
-            std::string_view p = path;
-            std::string_view entry;
-            if (dir.empty()) {
-                entry = p.substr(0, p.find('\\'));  // root files and folder names
-            } else {
-                if (p.size() <= dir.size() + 1 || p[dir.size()] != '\\' || !equalNoCase(p.substr(0, dir.size()), dir))
-                    continue;
-                entry = p.substr(dir.size() + 1);
-                if (entry.find('\\') != std::string_view::npos)
-                    entry = entry.substr(0, entry.find('\\'));
-            }
-            if (!globMatch(namePattern, entry))
-                continue;
-            if (!findResults_.empty() && equalNoCase(findResults_.back(), entry))
-                continue;  // the files of one folder are adjacent in the store's order
-            findResults_.emplace_back(entry);
-        }
-    }
-    if (findIndex_ >= findResults_.size())
-        return;  // found flag 0
-    const std::string& name = findResults_[findIndex_++];
-    reply[FileArg::FindFound] = 1;
-    const std::size_t n = std::min(name.size(), PayloadSize - FileArg::FindName - 1);
-    std::memcpy(reply.data() + FileArg::FindName, name.data(), n);
-    if (takeInjection(SimFailure::TextWithoutZero, static_cast<std::uint8_t>(Cmd::FindFile)))
-        std::fill(reply.begin() + static_cast<std::ptrdiff_t>(FileArg::FindName + n), reply.end(), static_cast<std::uint8_t>('#'));
-}
 
-void SimulatedTool::answerParamRead(const Payload& request, Payload& reply)
+bool SimulatedTool::answerParamRead(const Payload& request, Payload& reply)
 {
     const std::size_t page = request[PageArg::Number];
     const std::size_t size = parameterBlockSize();
     const std::size_t pages = (size + PageSize - 1) / PageSize;
     const bool endless = takeInjection(SimFailure::EndlessPages, static_cast<std::uint8_t>(Cmd::ParamRead));
-    if (page >= pages && !endless) {
-        setFailure(reply);
-        return;
-    }
+    if (page >= pages && !endless)
+        return false;
     for (std::size_t i = 0; i < PageSize && page * PageSize + i < size; ++i)
         reply[PageArg::ReadData + i] = committed_[page * PageSize + i];
     reply[PageArg::More] = (endless || page + 1 < pages) ? 1 : 0;
+    return true;
 }
 
-void SimulatedTool::answerParamWrite(const Payload& request, Payload& reply)
+bool SimulatedTool::answerParamWrite(const Payload& request)
 {
     const std::size_t page = request[PageArg::Number];
     const std::size_t count = request[PageArg::WriteCount];
     const std::size_t size = parameterBlockSize();
-    if (count > PageSize || page * PageSize >= size) {
-        setFailure(reply);
-        return;
-    }
+    if (count > PageSize || page * PageSize >= size)
+        return false;
     for (std::size_t i = 0; i < count && page * PageSize + i < size; ++i)
         staged_[page * PageSize + i] = request[PageArg::WriteData + i];
+    return true;
 }
 
 void SimulatedTool::finishFirmware()
@@ -788,37 +539,8 @@ void SimulatedTool::setParameterBlock(const SimParameterBytes& bytes, int layout
     staged_ = committed_;
 }
 
-const std::vector<std::uint8_t>* SimulatedTool::file(std::string_view path) const
-{
-    const auto it = files_.find(stripRoot(path));
-    return it == files_.end() ? nullptr : &it->second;
-}
 
-std::size_t SimulatedTool::storeBytes() const
-{
-    std::size_t total = 0;
-    for (const auto& [name, content] : files_)
-        total += content.size();
-    return total;
-}
 
-void SimulatedTool::trimStore()
-{
-    // Oldest day folder first (day folders sort by date); root files such as the diaries stay.
-    while (storeBytes() > SimStoreCapacity) {
-        const auto first = std::find_if(files_.begin(), files_.end(),
-                                        [](const auto& f) { return f.first.find('\\') != std::string::npos; });
-        if (first == files_.end())
-            return;
-        const std::string folder = first->first.substr(0, first->first.find('\\') + 1);
-        for (auto it = first; it != files_.end();) {
-            if (it->first.size() >= folder.size() && equalNoCase(std::string_view(it->first).substr(0, folder.size()), folder))
-                it = files_.erase(it);
-            else
-                ++it;
-        }
-    }
-}
 
 void SimulatedTool::setCycleRecording(bool on)
 {

@@ -1,14 +1,24 @@
 // A model of the tool's firmware: answers every command of the wire protocol from its own live
 // state, data store, parameter block and flash, on the injected clock, with fault injection and
 // a USB timing model. SimHidPlatform puts it on the (simulated) bus.
+//
+// Commands are a table (SimCommand): code, argument count, whether the bootloader answers it, and
+// a handler. The argument count and the bootloader rule are checked once, before the handler runs.
+// A model of more hardware (a board with LEDs, button, motor and standby; another loader) adds or
+// replaces entries with setCommand and keeps its own state beside the tool.
 #pragma once
 
 #include "link/Usbhidinterface.h"
 #include "platform/Clock.h"
+#include "sim/SimDataStore.h"
+#include "sim/SimFaults.h"
+#include "sim/SimLatency.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,26 +30,7 @@ enum class SimScenario { Demo, V2, Sensor, New };
 // "demo", "v2", "sensor", "new" (case-insensitive); nullopt for anything else.
 std::optional<SimScenario> parseSimScenario(std::string_view name);
 
-enum class SimFailure {
-    None,
-    Busy,             // 0x7F 0x01 0x05 for `count` polls before the answer
-    FailureReply,     // 0x7F 0x02 instead of the answer for `count` exchanges; the command is not executed
-    Stale,            // the previous reply for `count` polls before the answer
-    Unplug,           // `count` more exchanges are answered, then the tool is unplugged (writes fail)
-    BadChunkCount,    // the next `count` 0x31 replies carry count 40
-    TextWithoutZero,  // the next `count` version or find-file texts fill the payload without a zero byte
-    EndlessPages,     // the next `count` 0x60 replies set the more-pages flag, also beyond the block
-};
-// A failure injected with this count lasts until clearFailures().
-inline constexpr int SimForever = -1;
 
-// Case-insensitive ordering of data-store names, as the tool's FAT file system compares them.
-struct SimNameLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-};
-// The data store: "KTB", "STB", "Endtest", "20090703\000123", ... -> content.
-using SimFileStore = std::map<std::string, std::vector<std::uint8_t>, SimNameLess>;
 
 // Live values of the information block (reply of 0x01); the clock is kept apart.
 struct SimInfo {
@@ -100,10 +91,29 @@ inline constexpr std::size_t SimMaxRecorded = 100000;
 using SimFlashPage = std::array<std::uint8_t, SimFlashPageSize>;
 using SimParameterBytes = std::array<std::uint8_t, 200>;
 
+// The failure reply (0x7F 0x02, rest zero) the firmware gives for a request it refuses.
+void simFailureReply(Payload& reply);
+
+// One command of the simulated firmware. The handler gets the request and the reply, which holds
+// the code and zeros; it fills the reply and returns true, or returns false to refuse (the reply
+// becomes the failure reply). argCount: what byte 1 must say (SimNoArgCount: not checked).
+inline constexpr int SimNoArgCount = -1;
+using SimCommandHandler = std::function<bool(const Payload& request, Payload& reply)>;
+struct SimCommand {
+    std::uint8_t code = 0;
+    int argCount = SimNoArgCount;
+    bool inBootloader = false;  // the bootloader answers it too; all others fail there
+    SimCommandHandler handler;
+};
+
 class SimulatedTool {
 public:
     // The tool clock starts at clock.now(); the scenario fills block, store, counters and texts.
+    // On a fake clock the latency advances it; on any other the latency is waited out.
     explicit SimulatedTool(Clock& clock, SimScenario scenario = SimScenario::Demo);
+    explicit SimulatedTool(FakeClock& clock, SimScenario scenario = SimScenario::Demo);
+    SimulatedTool(Clock& clock, SimScenario scenario, std::unique_ptr<SimLatency> latency);
+    ~SimulatedTool();
     SimulatedTool(const SimulatedTool&) = delete;
     SimulatedTool& operator=(const SimulatedTool&) = delete;
 
@@ -121,10 +131,16 @@ public:
     // exchanges as the enum says (SimForever: until cleared). Several injections may be active.
     void injectFailure(SimFailure mode, std::uint8_t code = 0, int count = 1);
     void clearFailures();
-    // Cost of every output write and every feature read, on the clock (FakeClock: advanced;
-    // any other clock: a busy wait whose overshoots are made good on the next waits).
+    // Cost of every output write and every feature read, spent through the latency model.
     void setLatencyMs(double ms);
+    void setLatencyModel(std::unique_ptr<SimLatency> latency);
     double latencyMs() const { return static_cast<double>(latencyNs_) / 1e6; }
+
+    // --- commands --------------------------------------------------------------------------
+    // Adds or replaces the command with command.code (a handler may delegate to another object).
+    void setCommand(SimCommand command);
+    // The command with code, or nullptr when the firmware does not know it.
+    const SimCommand* command(std::uint8_t code) const;
 
     // --- what was received ---------------------------------------------------------------
     const std::vector<Payload>& receivedRequests() const { return received_; }
@@ -178,10 +194,10 @@ public:
     bool calibrationRunActive() const { return calibrationRun_; }
 
     // --- data store -------------------------------------------------------------------------
-    SimFileStore& files() { return files_; }
-    const SimFileStore& files() const { return files_; }
+    SimFileStore& files() { return store_.files(); }
+    const SimFileStore& files() const { return store_.files(); }
     // Content of a file, or nullptr.
-    const std::vector<std::uint8_t>* file(std::string_view path) const;
+    const std::vector<std::uint8_t>* file(std::string_view path) const { return store_.file(path); }
 
     // --- flash ------------------------------------------------------------------------------
     const std::map<int, SimFlashPage>& flashPages() const { return flash_; }
@@ -199,58 +215,46 @@ public:
     SimScenario scenario() const { return scenario_; }
 
 private:
-    struct Injection {
-        SimFailure mode;
-        std::uint8_t code;
-        int remaining;
-    };
-
     void chargeLatency();
     void leaveBus(std::uint64_t backAfterMs);
     void resetWire();
     std::int64_t toolNowMs(std::uint64_t tick) const;
     // Sets the tool clock in its own plain local time, which knows no daylight-saving gaps.
     void setToolMs(std::int64_t naiveMs);
-    // The first active injection of mode that applies to code; consumes one use when take is true.
+    // Uses the first armed fault of mode that applies to code once.
     bool takeInjection(SimFailure mode, std::uint8_t code);
+    void setUpCommands();
     void execute(const Payload& request, Payload& reply);
     void answerInfo(Payload& reply);
     void answerText(Payload& reply, const std::string& text, std::uint8_t code);
-    void answerFileRead(Payload& reply);
-    void answerFileWrite(const Payload& request, Payload& reply);
-    void answerFileOpen(const Payload& request, Payload& reply, bool sized);
-    void answerFindFile(const Payload& request, Payload& reply);
-    void answerParamRead(const Payload& request, Payload& reply);
-    void answerParamWrite(const Payload& request, Payload& reply);
-    void answerSetDate(const Payload& request, Payload& reply);
-    void answerSetTime(const Payload& request, Payload& reply);
+    bool answerParamRead(const Payload& request, Payload& reply);
+    bool answerParamWrite(const Payload& request);
+    bool answerSetDate(const Payload& request);
+    bool answerSetTime(const Payload& request);
     void finishFirmware();
     void applyMotor();
     void updateServiceWarning();
-    void trimStore();
-    std::size_t storeBytes() const;
 
     // Scenario content (SimScenario.cpp).
     void loadScenario(SimScenario scenario);
     void writeCycle(std::int64_t naiveMs, bool history);
 
     Clock& clock_;
-    FakeClock* fakeClock_ = nullptr;
+    std::unique_ptr<SimLatency> latency_;
     SimScenario scenario_;
+    std::array<SimCommand, 256> commands_;
 
     // wire
     Payload current_{};
     Payload previous_{};
     int busyPolls_ = 0;
     int stalePolls_ = 0;
-    std::vector<Injection> injections_;
+    SimFaults faults_;
     std::vector<Payload> received_;
     bool recordRequests_ = true;
 
     // timing
     std::int64_t latencyNs_ = 0;
-    std::int64_t owedNs_ = 0;
-    std::int64_t overshootNs_ = 0;
 
     // presence
     bool plugged_ = true;
@@ -277,12 +281,7 @@ private:
     std::pair<std::uint32_t, std::uint32_t> calibration_{0, 0};
     bool calibrationRun_ = false;
 
-    SimFileStore files_;
-    bool fileOpen_ = false;
-    std::vector<std::uint8_t> openContent_;
-    std::size_t readPos_ = 0;
-    std::vector<std::string> findResults_;
-    std::size_t findIndex_ = 0;
+    SimDataStore store_;
 
     std::map<int, SimFlashPage> flash_;
     SimFlashPage pageBuffer_{};

@@ -141,6 +141,60 @@ TEST_F(SimFixture, UnknownCommandGetsTheFailureForm)
     EXPECT_EQ(p[1], 0x02);
 }
 
+// A command a further model adds to the table (a board, a loader) gets the same treatment as the
+// firmware's own: its argument count is checked before the handler runs, it fails in the
+// bootloader unless marked otherwise, and a handler that refuses gives the failure form.
+TEST_F(SimFixture, AddedCommandsAreCheckedLikeTheFirmwaresOwn)
+{
+    struct Board {
+        std::vector<std::uint8_t> seen;
+        bool refuse = false;
+        bool handle(const Payload& request, Payload& reply)
+        {
+            seen.push_back(request[2]);
+            reply[2] = 0xA5;
+            return !refuse;
+        }
+    } board;
+    tool.setCommand({0x44, 1, false, [&board](const Payload& q, Payload& r) { return board.handle(q, r); }});
+    tool.setCommand({0x45, SimNoArgCount, true, [](const Payload&, Payload& r) { return r[1] = 7, true; }});
+
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint8_t> request;
+        bool inBootloader;
+        bool refuse;
+        bool ok;
+        std::size_t handled;  // requests the board saw so far
+        std::uint8_t at2;     // reply byte 2 when ok
+    };
+    const Case cases[] = {
+        {"right count: the handler answers", {0x44, 1, 9}, false, false, true, 1, 0xA5},
+        {"wrong count: the handler is not reached", {0x44, 2, 9}, false, false, false, 1, 0},
+        {"the handler refuses", {0x44, 1, 9}, false, true, false, 2, 0},
+        {"not a bootloader command", {0x44, 1, 9}, true, false, false, 2, 0},
+        {"a bootloader command without a count", {0x45, 200}, true, false, true, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inBootloader) {
+            tool.enterBootloader();
+            link.Close();
+            ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+        }
+        board.refuse = c.refuse;
+        const auto reply = exchange(c.request);
+        EXPECT_EQ(reply.has_value(), c.ok);
+        if (reply) {
+            EXPECT_EQ((*reply)[2], c.at2);
+        }
+        EXPECT_EQ(board.seen.size(), c.handled);
+    }
+    ASSERT_NE(tool.command(0x44), nullptr);
+    EXPECT_EQ(tool.command(0x44)->argCount, 1);
+    EXPECT_EQ(tool.command(0x46), nullptr);
+}
+
 // --- parameter block -------------------------------------------------------------------------
 
 struct LayoutCase {

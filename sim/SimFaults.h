@@ -1,0 +1,48 @@
+// Fault injection of the simulated tool: one list of armed faults, each for a mode, a command code
+// (0: every command) and a count. Faults that act when a request arrives (failure reply, unplug,
+// busy or stale polls to come) and faults that change one answer (bad chunk count, text without
+// zero, endless pages) are all taken from this list.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum class SimFailure {
+    None,
+    Busy,             // 0x7F 0x01 0x05 for `count` polls before the answer
+    FailureReply,     // 0x7F 0x02 instead of the answer for `count` exchanges; the command is not executed
+    Stale,            // the previous reply for `count` polls before the answer
+    Unplug,           // `count` more exchanges are answered, then the tool is unplugged (writes fail)
+    BadChunkCount,    // the next `count` 0x31 replies carry count 40
+    TextWithoutZero,  // the next `count` version or find-file texts fill the payload without a zero byte
+    EndlessPages,     // the next `count` 0x60 replies set the more-pages flag, also beyond the block
+};
+// A failure injected with this count lasts until cleared.
+inline constexpr int SimForever = -1;
+
+class SimFaults {
+public:
+    // Arms mode for requests with command code (0: every command) for count uses (SimForever:
+    // until cleared). Several faults may be armed at once; None arms nothing.
+    void inject(SimFailure mode, std::uint8_t code, int count);
+    void clear() { armed_.clear(); }
+    bool empty() const { return armed_.empty(); }
+
+    // Uses the first armed fault of mode that applies to code once; false when none applies.
+    bool take(SimFailure mode, std::uint8_t code);
+    // Disarms every fault of mode that applies to code and returns the count of the last one
+    // (SimForever stays SimForever); 0 when none applies.
+    int takeAll(SimFailure mode, std::uint8_t code);
+    // For a fault that strikes after `count` more uses: counts one use of the first armed fault of
+    // mode that applies to code, and is true (the fault disarmed) once its uses are spent.
+    bool strikes(SimFailure mode, std::uint8_t code);
+
+private:
+    struct Armed {
+        SimFailure mode;
+        std::uint8_t code;
+        int remaining;
+        bool appliesTo(SimFailure m, std::uint8_t c) const { return mode == m && (code == 0 || code == c); }
+    };
+    std::vector<Armed> armed_;
+};
