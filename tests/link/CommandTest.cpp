@@ -1,5 +1,6 @@
 // The request bytes of every command operation and how their replies are taken apart.
 #include "link/Usbhidinterface.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/ScriptedHidPlatform.h"
 
 #include <functional>
@@ -17,14 +18,6 @@ struct Fixture {
     }
 };
 
-Payload bytes(std::initializer_list<int> list)
-{
-    Payload p{};
-    std::size_t i = 0;
-    for (int b : list)
-        p[i++] = static_cast<std::uint8_t>(b);
-    return p;
-}
 }  // namespace
 
 TEST(Commands, RequestBytes)
@@ -36,21 +29,21 @@ TEST(Commands, RequestBytes)
     };
     Payload info{};
     const Case cases[] = {
-        {"CmdGetInfo", [&](TUsbHidInterface& l) { return l.CmdGetInfo(info); }, bytes({0x01})},
-        {"CmdFormatStore", [](TUsbHidInterface& l) { return l.CmdFormatStore(); }, bytes({0x11})},
-        {"CmdSetTime", [](TUsbHidInterface& l) { return l.CmdSetTime(14, 30, 59); }, bytes({0x21, 3, 14, 30, 59})},
-        {"CmdSetDate 5.11.2009", [](TUsbHidInterface& l) { return l.CmdSetDate(5, 11, 2009); }, bytes({0x23, 0x04, 0x05, 0x0B, 0x07, 0xD9})},
-        {"CmdSetWarranty", [](TUsbHidInterface& l) { return l.CmdSetWarranty(14, 30, 1, 2, 2010); }, bytes({0x59, 0x06, 0x01, 0x02, 0x07, 0xDA, 0x0E, 0x1E})},
-        {"CmdSetCycleCounter 100000", [](TUsbHidInterface& l) { return l.CmdSetCycleCounter(100000); }, bytes({0x55, 0x04, 0x00, 0x01, 0x86, 0xA0})},
-        {"CmdSetServiceCounter", [](TUsbHidInterface& l) { return l.CmdSetServiceCounter(200); }, bytes({0x54, 0x04, 0, 0, 0, 200})},
-        {"CmdSetOperatingTime", [](TUsbHidInterface& l) { return l.CmdSetOperatingTime(0); }, bytes({0x56, 0x04})},
-        {"CmdCalibSet without count byte", [](TUsbHidInterface& l) { return l.CmdCalibSet(120000, 60000); }, bytes({0x53, 0x00, 0x01, 0xD4, 0xC0, 0x00, 0x00, 0xEA, 0x60})},
-        {"CmdCalibStart", [](TUsbHidInterface& l) { return l.CmdCalibStart(); }, bytes({0x52})},
-        {"CmdClearWarranty", [](TUsbHidInterface& l) { return l.CmdClearWarranty(); }, bytes({0x58, 0})},
-        {"CmdParamStore", [](TUsbHidInterface& l) { return l.CmdParamStore(); }, bytes({0x62})},
-        {"CmdTestLeds", [](TUsbHidInterface& l) { return l.CmdTestLeds(1, 2); }, bytes({0x70, 2, 1, 2})},
-        {"CmdTestMotor", [](TUsbHidInterface& l) { return l.CmdTestMotor(7); }, bytes({0x71, 1, 7})},
-        {"CmdTestStandby", [](TUsbHidInterface& l) { return l.CmdTestStandby(); }, bytes({0x72, 0})},
+        {"CmdGetInfo", [&](TUsbHidInterface& l) { return l.CmdGetInfo(info); }, payloadOf({0x01})},
+        {"CmdFormatStore", [](TUsbHidInterface& l) { return l.CmdFormatStore(); }, payloadOf({0x11})},
+        {"CmdSetTime", [](TUsbHidInterface& l) { return l.CmdSetTime(14, 30, 59); }, payloadOf({0x21, 3, 14, 30, 59})},
+        {"CmdSetDate 5.11.2009", [](TUsbHidInterface& l) { return l.CmdSetDate(5, 11, 2009); }, payloadOf({0x23, 0x04, 0x05, 0x0B, 0x07, 0xD9})},
+        {"CmdSetWarranty", [](TUsbHidInterface& l) { return l.CmdSetWarranty(14, 30, 1, 2, 2010); }, payloadOf({0x59, 0x06, 0x01, 0x02, 0x07, 0xDA, 0x0E, 0x1E})},
+        {"CmdSetCycleCounter 100000", [](TUsbHidInterface& l) { return l.CmdSetCycleCounter(100000); }, payloadOf({0x55, 0x04, 0x00, 0x01, 0x86, 0xA0})},
+        {"CmdSetServiceCounter", [](TUsbHidInterface& l) { return l.CmdSetServiceCounter(200); }, payloadOf({0x54, 0x04, 0, 0, 0, 200})},
+        {"CmdSetOperatingTime", [](TUsbHidInterface& l) { return l.CmdSetOperatingTime(0); }, payloadOf({0x56, 0x04})},
+        {"CmdCalibSet without count byte", [](TUsbHidInterface& l) { return l.CmdCalibSet(120000, 60000); }, payloadOf({0x53, 0x00, 0x01, 0xD4, 0xC0, 0x00, 0x00, 0xEA, 0x60})},
+        {"CmdCalibStart", [](TUsbHidInterface& l) { return l.CmdCalibStart(); }, payloadOf({0x52})},
+        {"CmdClearWarranty", [](TUsbHidInterface& l) { return l.CmdClearWarranty(); }, payloadOf({0x58, 0})},
+        {"CmdParamStore", [](TUsbHidInterface& l) { return l.CmdParamStore(); }, payloadOf({0x62})},
+        {"CmdTestLeds", [](TUsbHidInterface& l) { return l.CmdTestLeds(1, 2); }, payloadOf({0x70, 2, 1, 2})},
+        {"CmdTestMotor", [](TUsbHidInterface& l) { return l.CmdTestMotor(7); }, payloadOf({0x71, 1, 7})},
+        {"CmdTestStandby", [](TUsbHidInterface& l) { return l.CmdTestStandby(); }, payloadOf({0x72, 0})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +67,7 @@ TEST(Commands, GetInfoCopiesOnlyOnSuccess)
 {
     Fixture f;
     f.hid.echo = false;
-    Payload reply = bytes({0x01, 0, 0, 0, 0, 0x18});
+    Payload reply = payloadOf({0x01, 0, 0, 0, 0, 0x18});
     reply[63] = 0x99;
     f.hid.replyPayload(reply);
     Payload dest{};
@@ -139,7 +132,7 @@ TEST(Commands, FindFile)
     QString name;
     ASSERT_TRUE(f.link.CmdFindFile(true, QStringLiteral("20090703\\*"), name));
     EXPECT_EQ(name, "000123");
-    EXPECT_EQ(f.hid.written[0], bytes({0x37, 1, '2', '0', '0', '9', '0', '7', '0', '3', '\\', '*'}));
+    EXPECT_EQ(f.hid.written[0], payloadOf({0x37, 1, '2', '0', '0', '9', '0', '7', '0', '3', '\\', '*'}));
     ASSERT_TRUE(f.link.CmdFindFile(false, QStringLiteral("20090703\\*"), name));
     EXPECT_TRUE(name.isEmpty());
     EXPECT_EQ(f.hid.written[1][1], 0);
@@ -256,7 +249,7 @@ TEST(ReadToolFile, ChunksLandAtMultiplesOf32)
         std::array<std::uint8_t, 5000> buf{};
         EXPECT_EQ(f.link.ReadToolFile(QStringLiteral("20090703\\000123"), buf), 64);
         ASSERT_EQ(f.hid.written.size(), 5u);
-        EXPECT_EQ(f.hid.written[0], bytes({0x33, '2', '0', '0', '9', '0', '7', '0', '3', '\\', '0', '0', '0', '1', '2', '3'}));
+        EXPECT_EQ(f.hid.written[0], payloadOf({0x33, '2', '0', '0', '9', '0', '7', '0', '3', '\\', '0', '0', '0', '1', '2', '3'}));
         EXPECT_EQ(buf[31], 1);
         EXPECT_EQ(buf[63], 2);
         EXPECT_EQ(buf[95], 3);  // the empty chunk still writes its 32 bytes

@@ -1,5 +1,6 @@
 // Parameter-set files: reading rules, checksum, taking a set into a block, saving and re-checksumming.
 #include "params/ParameterSetFile.h"
+#include "tests/support/TestBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,18 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // The example set as a save writes it, with texts of our own (they do not enter the checksum).
 const QByteArray ExampleLines[] = {

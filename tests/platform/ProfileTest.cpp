@@ -1,6 +1,7 @@
 // INI access with the semantics of the profile functions: defaults, case, first entries, quotes,
 // in-place updates that keep line ends and encoding, and files refused before they are read.
 #include "platform/Profile.h"
+#include "tests/support/TestBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 }  // namespace
 
 TEST(Profile, MissingFileGivesDefaults)

@@ -5,6 +5,7 @@
 #include "link/Usbhidinterface.h"
 #include "sim/SimHidPlatform.h"
 #include "sim/SimulatedTool.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,10 @@ struct SimFixture : ::testing::Test {
         tool.clearReceived();
     }
 
-    Payload request(std::initializer_list<std::uint8_t> bytes)
+    Payload request(std::initializer_list<std::uint8_t> leading)
     {
         Payload p{};
-        std::size_t i = 0;
-        for (auto b : bytes)
-            p[i++] = b;
+        std::copy(leading.begin(), leading.end(), p.begin());
         return p;
     }
 
@@ -63,9 +62,5 @@ struct SimFixture : ::testing::Test {
     }
 };
 
-inline std::uint16_t be16(const Payload& p, std::size_t at) { return static_cast<std::uint16_t>(p[at] << 8 | p[at + 1]); }
-inline std::uint32_t be32(const Payload& p, std::size_t at)
-{
-    return static_cast<std::uint32_t>(p[at]) << 24 | static_cast<std::uint32_t>(p[at + 1]) << 16 |
-           static_cast<std::uint32_t>(p[at + 2]) << 8 | p[at + 3];
-}
+using bytes::be16;
+using bytes::be32;

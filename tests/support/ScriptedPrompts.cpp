@@ -33,11 +33,13 @@ bool ScriptedPrompts::scriptDone() const
 
 void ScriptedPrompts::message(const QString& caption, const QString& text, PromptIcon icon)
 {
+    opening(Kind::Message);
     shown_.push_back({Kind::Message, caption, text, icon, {}, {}});
 }
 
 bool ScriptedPrompts::question(const QString& caption, const QString& text, PromptIcon icon)
 {
+    opening(Kind::Question);
     shown_.push_back({Kind::Question, caption, text, icon, {}, {}});
     if (answers_.empty())
         return false;
@@ -48,6 +50,7 @@ bool ScriptedPrompts::question(const QString& caption, const QString& text, Prom
 
 std::optional<QString> ScriptedPrompts::inputBox(const QString& caption, const QString& prompt, const QString& defaultText)
 {
+    opening(Kind::Input);
     Shown s{Kind::Input, caption, prompt, PromptIcon::None, {}, {}};
     s.file.fileName = defaultText;
     shown_.push_back(s);
@@ -56,18 +59,21 @@ std::optional<QString> ScriptedPrompts::inputBox(const QString& caption, const Q
 
 std::optional<QString> ScriptedPrompts::openFile(const FileDialogRequest& request)
 {
+    opening(Kind::OpenFile);
     shown_.push_back({Kind::OpenFile, request.title, request.fileName, PromptIcon::None, request, {}});
     return takeFront(files_);
 }
 
 std::optional<QString> ScriptedPrompts::saveFile(const FileDialogRequest& request)
 {
+    opening(Kind::SaveFile);
     shown_.push_back({Kind::SaveFile, request.title, request.fileName, PromptIcon::None, request, {}});
     return takeFront(files_);
 }
 
 bool ScriptedPrompts::printDialog(QPagedPaintDevice&, const PrintDialogRequest& request)
 {
+    opening(Kind::Print);
     shown_.push_back({Kind::Print, {}, {}, PromptIcon::None, {}, request});
     if (prints_.empty())
         return false;
@@ -78,10 +84,17 @@ bool ScriptedPrompts::printDialog(QPagedPaintDevice&, const PrintDialogRequest& 
 
 int ScriptedPrompts::execDialog(QDialog& dialog)
 {
+    opening(Kind::Dialog);
     shown_.push_back({Kind::Dialog, dialog.objectName(), dialog.windowTitle(), PromptIcon::None, {}, {}});
     if (dialogs_.empty())
         return 0;
     auto h = std::move(dialogs_.front());
     dialogs_.pop_front();
     return h(dialog);
+}
+
+void ScriptedPrompts::opening(Kind kind)
+{
+    if (whileOpen)
+        whileOpen(kind);
 }

@@ -33,6 +33,10 @@ public:
     // The handler gets the constructed form (still hidden) and returns the result code of exec().
     void answerDialog(std::function<int(QDialog&)> handler) { dialogs_.push_back(std::move(handler)); }
 
+    // Runs as each box or form opens, before it is answered: a test lets something happen while a
+    // box is open, as the event loop of a real modal box would (a timer tick, pressure building up).
+    std::function<void(Kind)> whileOpen;
+
     // --- what was shown ------------------------------------------------------------------------
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<Shown> messages() const;
@@ -51,6 +55,8 @@ public:
     int execDialog(QDialog& dialog) override;
 
 private:
+    void opening(Kind kind);
+
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
     std::deque<std::optional<QString>> inputs_;

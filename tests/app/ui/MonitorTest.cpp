@@ -260,7 +260,7 @@ TEST(ConnectionMonitor, TickWhileABoxOfATickIsOpenIsSkipped)
     h.tool().setParameterBlock(block, 3);
     THauptDialog& w = h.show();
     int open = 0, deepest = 0, boxes = 0;
-    h.hooked.whileOpen = [&] {
+    h.prompts.whileOpen = [&](ScriptedPrompts::Kind) {
         ++boxes;
         deepest = std::max(deepest, open);
         if (boxes > 6)
@@ -279,7 +279,7 @@ TEST(ConnectionMonitor, TickWhileABoxOfATickIsOpenIsSkipped)
     EXPECT_EQ(deepest, 0) << "a box was opened by a tick running inside another tick's box";
     EXPECT_TRUE(enabledButtons(w).empty());
 
-    h.hooked.whileOpen = {};
+    h.prompts.whileOpen = {};
     h.tick();
     EXPECT_EQ(enabledButtons(w).size(), 15u);
 }

@@ -3,35 +3,21 @@
 // the connection monitor.
 #pragma once
 
-#include "ui/MainContext.h"
-#include "ui/MainState.h"
 #include "curves/ui/CurvesFeature.h"
-#include "link/Usbhidinterface.h"
-#include "platform/Shell.h"
-#include "sim/SimHidPlatform.h"
 #include "tests/curves/CycleFixture.h"
-#include "tests/support/ScriptedPrompts.h"
-#include "tests/support/ui/MainForm.h"
+#include "tests/support/ui/FeatureForm.h"
 #include "ui_Main.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 
-struct CurvesForm : MainForm {
+struct CurvesForm : FeatureForm<SimHidPlatform> {
     QTemporaryDir dir;
-    FakeClock clock{QDateTime(QDate(2009, 7, 3), QTime(12, 0, 0))};
-    SimHidPlatform hid{clock};
     SimulatedTool& tool;
-    ScriptedPrompts prompts;
-    NoShell shell;
-    AppPaths paths;
-    TUsbHidInterface link{hid, clock};
-    MainState state;
-    MainContext ctx{window, ui, state, link, clock, prompts, shell, paths, {}};
     CurvesFeature curves{ctx};
 
-    CurvesForm() : tool(hid.addTool(SimScenario::New))
+    CurvesForm() : FeatureForm(QDateTime(QDate(2009, 7, 3), QTime(12, 0, 0))), tool(hid.addTool(SimScenario::New))
     {
         paths.appDir = dir.path();
         paths.executableName = QStringLiteral("pressdiag");

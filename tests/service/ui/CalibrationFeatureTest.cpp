@@ -1,7 +1,7 @@
 // The calibration button and its two dialogs over the simulated tool: the calibration run with its
 // hidden force entry, and the two-point sensor calibration for tools with a pressure sensor.
 #include "tests/support/ui/MainWindowHarness.h"
-#include "tests/support/ui/MainForm.h"
+#include "tests/support/ui/FeatureForm.h"
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
@@ -51,39 +51,12 @@ std::function<int(QDialog&)> runDialog(std::function<void(D&)> action)
 
 // The main window's form with the parameter and calibration features over one simulated tool, and
 // prompts that let the technician build up pressure while the force is being asked for.
-class HookPrompts final : public Prompts {
-public:
-    ScriptedPrompts script;
-    std::function<void()> whileAsking;
-
-    void message(const QString& c, const QString& t, PromptIcon i) override { script.message(c, t, i); }
-    bool question(const QString& c, const QString& t, PromptIcon i) override { return script.question(c, t, i); }
-    std::optional<QString> inputBox(const QString& c, const QString& p, const QString& d) override
-    {
-        if (whileAsking)
-            whileAsking();
-        return script.inputBox(c, p, d);
-    }
-    std::optional<QString> openFile(const FileDialogRequest& r) override { return script.openFile(r); }
-    std::optional<QString> saveFile(const FileDialogRequest& r) override { return script.saveFile(r); }
-    bool printDialog(QPagedPaintDevice& p, const PrintDialogRequest& r) override { return script.printDialog(p, r); }
-    int execDialog(QDialog& d) override { return script.execDialog(d); }
-};
-
-struct SensorToolForm : MainForm {
-    FakeClock clock;
-    SimHidPlatform sim{clock};
+struct SensorToolForm : FeatureForm<SimHidPlatform> {
     SimulatedTool& tool;
-    HookPrompts prompts;
-    NoShell shell;
-    AppPaths paths;
-    TUsbHidInterface link{sim, clock};
-    MainState state;
-    MainContext ctx{window, ui, state, link, clock, prompts, shell, paths, {}};
     ParameterFeature params{ctx};
     CalibrationFeature calibration{ctx, params};
 
-    explicit SensorToolForm(SimScenario scenario = SimScenario::Sensor) : tool(sim.addTool(scenario))
+    explicit SensorToolForm(SimScenario scenario = SimScenario::Sensor) : tool(hid.addTool(scenario))
     {
         EXPECT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
         params.ReadParameterBlock();
@@ -270,12 +243,15 @@ TEST(SensorCalibrationDialog, ReadingsAtZeroAndUnderTheTypedForceGiveTheCountAt1
     const float p = calibrationPressure(QStringLiteral("88"), 40);
     const std::uint16_t r0 = f.countAt(0);
     const std::uint16_t r1 = f.countAt(p);
-    f.prompts.whileAsking = [&] { f.tool.setPressureBar(p); };
-    f.prompts.script.answerInput(QStringLiteral("88,0"));
-    f.prompts.script.answerDialog(runDialog<TKalDsDlg>([](TKalDsDlg& d) { d.ui().BtnOk->click(); }));
+    f.prompts.whileOpen = [&](ScriptedPrompts::Kind kind) {
+        if (kind == ScriptedPrompts::Kind::Input)
+            f.tool.setPressureBar(p);
+    };
+    f.prompts.answerInput(QStringLiteral("88,0"));
+    f.prompts.answerDialog(runDialog<TKalDsDlg>([](TKalDsDlg& d) { d.ui().BtnOk->click(); }));
     f.ui.BtnKalRun->click();
 
-    const auto& input = f.prompts.script.shown()[1];
+    const auto& input = f.prompts.shown()[1];
     EXPECT_EQ(input.kind, ScriptedPrompts::Kind::Input);
     EXPECT_EQ(input.caption, LangText(LangEnglish, 66));
     EXPECT_EQ(input.text, QStringLiteral("Kalibrierkraft [KN] "));
@@ -284,7 +260,7 @@ TEST(SensorCalibrationDialog, ReadingsAtZeroAndUnderTheTypedForceGiveTheCountAt1
     EXPECT_EQ(b.CntDs1000bar, sensorCount1000bar(r0, r1, p).value());
     // The tool's own characteristic comes back within a count.
     EXPECT_NEAR(b.CntDs1000bar, f.tool.sensorCountAt1000, 1);
-    EXPECT_EQ(f.prompts.script.messages().back().text, LangText(LangEnglish, 81));
+    EXPECT_EQ(f.prompts.messages().back().text, LangText(LangEnglish, 81));
 }
 
 TEST(SensorCalibrationDialog, AttemptsThatEndSilentlyKeepTheDialogOpenAndTheToolUnchanged)
@@ -304,16 +280,16 @@ TEST(SensorCalibrationDialog, AttemptsThatEndSilentlyKeepTheDialogOpenAndTheTool
         SensorToolForm f;
         f.setToolBlock([&](ParameterBlock& b) { b.Kolbendurchmesser = c.piston; });
         const SimParameterBytes before = f.tool.parameterBlock();
-        f.prompts.script.answerInput(c.answer);
+        f.prompts.answerInput(c.answer);
         int result = -2;
-        f.prompts.script.answerDialog([&](QDialog& d) {
+        f.prompts.answerDialog([&](QDialog& d) {
             result = runDialog<TKalDsDlg>([](TKalDsDlg& dlg) { dlg.ui().BtnOk->click(); })(d);
             return result;
         });
         f.ui.BtnKalRun->click();
         EXPECT_EQ(result, -1);
         EXPECT_EQ(f.tool.parameterBlock(), before);
-        EXPECT_TRUE(f.prompts.script.messages().empty());
+        EXPECT_TRUE(f.prompts.messages().empty());
         EXPECT_EQ(f.state.parameterBlock.CntDs0bar, f.tool.sensorCountAt0);  // only the program's copy
     }
 }
@@ -323,9 +299,9 @@ TEST(SensorCalibrationDialog, Layout2ToolsWithTheFlagGetItToo)
     SensorToolForm f(SimScenario::V2);
     f.setToolBlock([](ParameterBlock& b) { b.Flags = 1; });
     ASSERT_EQ(f.tool.parameterLayout(), 2);
-    f.prompts.script.answerDialog(runDialog<TKalDsDlg>([](TKalDsDlg& d) { d.ui().BtnAbbruch->click(); }));
+    f.prompts.answerDialog(runDialog<TKalDsDlg>([](TKalDsDlg& d) { d.ui().BtnAbbruch->click(); }));
     f.ui.BtnKalRun->click();
-    ASSERT_EQ(f.prompts.script.shown().size(), 1u);
-    EXPECT_EQ(f.prompts.script.shown()[0].caption, QStringLiteral("TKalDsDlg"));
+    ASSERT_EQ(f.prompts.shown().size(), 1u);
+    EXPECT_EQ(f.prompts.shown()[0].caption, QStringLiteral("TKalDsDlg"));
     EXPECT_TRUE(f.tool.receivedRequests().empty());
 }

@@ -6,6 +6,7 @@
 #include "link/Usbhidinterface.h"
 #include "tests/support/ScriptedHidPlatform.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TestBytes.h"
 #include "ui_Datetimedialog.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,6 @@ struct Dialog {
         ui.EditJahr->setText(y);
     }
 };
-
-Payload bytes(std::initializer_list<int> list)
-{
-    Payload p{};
-    std::size_t i = 0;
-    for (int b : list)
-        p[i++] = static_cast<std::uint8_t>(b);
-    return p;
-}
 }  // namespace
 
 TEST(DateTimeDialog, ProposesThePcClockAndSpeaksTheCurrentLanguageOnEveryShow)
@@ -86,8 +78,8 @@ TEST(DateTimeDialog, YesSendsTimeWithZeroSecondsThenDateAndCloses)
     EXPECT_EQ(d.prompts.shown()[0].text, LangText(LangGerman, 44));
     EXPECT_EQ(d.prompts.shown()[0].icon, PromptIcon::Question);
     ASSERT_EQ(d.hid.written.size(), 2u);
-    EXPECT_EQ(d.hid.written[0], bytes({0x21, 3, 14, 30, 0}));
-    EXPECT_EQ(d.hid.written[1], bytes({0x23, 4, 5, 11, 0x07, 0xD9}));
+    EXPECT_EQ(d.hid.written[0], payloadOf({0x21, 3, 14, 30, 0}));
+    EXPECT_EQ(d.hid.written[1], payloadOf({0x23, 4, 5, 11, 0x07, 0xD9}));
     EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
 }
 

@@ -45,31 +45,31 @@ TEST(ServicePage, QuestionThenOneCommandOnYesNothingOnNo)
         bool holdsTimer;
     };
     const Case cases[] = {
-        {"format store", [](ServiceForm& f) { return f.ui.BtnFormatSD; }, 73, payload({0x11}), false},
-        {"clear warranty", [](ServiceForm& f) { return f.ui.BtnDeleteGarantie; }, 74, payload({0x58, 0}), false},
+        {"format store", [](ServiceForm& f) { return f.ui.BtnFormatSD; }, 73, payloadOf({0x11}), false},
+        {"clear warranty", [](ServiceForm& f) { return f.ui.BtnDeleteGarantie; }, 74, payloadOf({0x58, 0}), false},
         {"set warranty 31.02.2010 12:00",
          [](ServiceForm& f) { fillWarrantyEdits(f.ui, "12", "00", "31", "02", "2010"); return f.ui.BtnSetGarantie; },
-         44, payload({0x59, 6, 31, 2, 0x07, 0xDA, 12, 0}), false},
+         44, payloadOf({0x59, 6, 31, 2, 0x07, 0xDA, 12, 0}), false},
         {"set warranty in 2026, a year of today's calendar",
          [](ServiceForm& f) { fillWarrantyEdits(f.ui, "08", "15", "10", "12", "2026"); return f.ui.BtnSetGarantie; },
-         44, payload({0x59, 6, 10, 12, 0x07, 0xEA, 8, 15}), false},
+         44, payloadOf({0x59, 6, 10, 12, 0x07, 0xEA, 8, 15}), false},
         {"service counter from the edit",
          [](ServiceForm& f) { f.ui.EditServiceZaehler->setText("150"); return f.ui.BtnResetService; },
-         75, payload({0x54, 4, 0, 0, 0, 150}), true},
+         75, payloadOf({0x54, 4, 0, 0, 0, 150}), true},
         {"service counter: 'Service due' in the edit sends the interval",
          [](ServiceForm& f) {
              f.state.parameterBlock.ServiceIntervall = 50000;
              f.ui.EditServiceZaehler->setText(QStringLiteral("Service fällig"));
              return f.ui.BtnResetService;
          },
-         75, payload({0x54, 4, 0, 0, 0xC3, 0x50}), true},
-        {"operating time always 0", [](ServiceForm& f) { return f.ui.BtnResetBsMotor; }, 76, payload({0x56, 4, 0, 0, 0, 0}), false},
+         75, payloadOf({0x54, 4, 0, 0, 0xC3, 0x50}), true},
+        {"operating time always 0", [](ServiceForm& f) { return f.ui.BtnResetBsMotor; }, 76, payloadOf({0x56, 4, 0, 0, 0, 0}), false},
         {"cycle counter from the edit",
          [](ServiceForm& f) { f.ui.EditPresszyklen->setText("100000"); return f.ui.BtnSetPz; },
-         77, payload({0x55, 4, 0x00, 0x01, 0x86, 0xA0}), true},
+         77, payloadOf({0x55, 4, 0x00, 0x01, 0x86, 0xA0}), true},
         {"cycle counter: empty edit sends 0",
          [](ServiceForm& f) { f.ui.EditPresszyklen->setText(""); return f.ui.BtnSetPz; },
-         77, payload({0x55, 4, 0, 0, 0, 0}), true},
+         77, payloadOf({0x55, 4, 0, 0, 0, 0}), true},
     };
     for (const auto& c : cases) {
         for (const bool yes : {true, false}) {
@@ -93,8 +93,8 @@ TEST(ServicePage, QuestionThenOneCommandOnYesNothingOnNo)
             } else {
                 EXPECT_TRUE(sent.empty());
             }
-            ASSERT_EQ(f.prompts.timerActiveAtQuestion.size(), 1u);
-            EXPECT_EQ(f.prompts.timerActiveAtQuestion[0], !c.holdsTimer);
+            ASSERT_EQ(f.timerActiveAtQuestion.size(), 1u);
+            EXPECT_EQ(f.timerActiveAtQuestion[0], !c.holdsTimer);
             EXPECT_TRUE(f.searchDevice->isActive());
         }
     }

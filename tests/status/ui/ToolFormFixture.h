@@ -2,36 +2,23 @@
 // tool on the fake clock: the handlers run exactly as in the program, without the connection monitor.
 #pragma once
 
-#include "ui/MainContext.h"
-#include "ui/MainState.h"
-#include "link/Usbhidinterface.h"
 #include "params/ui/ParameterFeature.h"
-#include "platform/Shell.h"
-#include "sim/SimHidPlatform.h"
 #include "status/ui/StatusFeature.h"
-#include "tests/support/ScriptedPrompts.h"
-#include "tests/support/ui/MainForm.h"
+#include "tests/support/ui/FeatureForm.h"
 #include "ui_Main.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QWidget>
 
-struct ToolForm : MainForm {
-    FakeClock clock{QDateTime(QDate(2026, 3, 4), QTime(8, 7, 6))};
-    SimHidPlatform hid{clock};
+struct ToolForm : FeatureForm<SimHidPlatform> {
     SimulatedTool& tool;
-    ScriptedPrompts prompts;
-    NoShell shell;
-    AppPaths paths;
-    TUsbHidInterface link{hid, clock};
-    MainState state;
-    MainContext ctx{window, ui, state, link, clock, prompts, shell, paths, {}};
     ParameterFeature params{ctx};
     StatusFeature status{ctx, params};
     QStringList drawn;  // paths handed to the chart
 
-    explicit ToolForm(SimScenario scenario = SimScenario::V2) : tool(hid.addTool(scenario))
+    explicit ToolForm(SimScenario scenario = SimScenario::V2)
+        : FeatureForm(QDateTime(QDate(2026, 3, 4), QTime(8, 7, 6))), tool(hid.addTool(scenario))
     {
         tool.setCycleRecording(false);
         status.setCycleChartDrawer([this](const QString& path) { drawn << path; });
