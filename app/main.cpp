@@ -119,8 +119,8 @@ int run(Application& app, const Options& o)
     SystemClock clock;
     std::unique_ptr<HidPlatform> hid;
     // The production page of the simulation: a board in the test adapter on a pseudo-terminal at
-    // the real line's pace, whose USB side is the simulated tool, and sample images for the keys
-    // the settings file leaves empty.
+    // the real line's pace, whose USB side is the simulated tool, and sample images for the HEX
+    // keys the settings file leaves empty.
     std::unique_ptr<SimProductionBench> bench;
     QTemporaryDir samples;
     ControllerBench controller;
@@ -131,6 +131,9 @@ int run(Application& app, const Options& o)
             bench = std::make_unique<SimProductionBench>(clock, SimProductionBench::Wiring::PseudoTerminal, &tool,
                                                          false, ControllerBaud);
             controller.lines = bench.get();
+            // The tool's USB side at the pace of full-speed HID too (one frame per report), so the
+            // firmware download that follows takes the time it takes on the bench.
+            tool.setLatencyMs(1.0);
             if (samples.isValid() && SimWriteSampleImages(samples.path().toStdString())) {
                 const QDir dir(samples.path());
                 controller.samples = {dir.filePath(QLatin1String(SimUsbBootloaderFile)),
