@@ -32,6 +32,7 @@ struct Services {
     bool manufacturer = false;  // --manufacturer
     bool production = false;    // --production
     bool debug = false;         // --debug
+    bool reports = false;       // --reports
 };
 
 struct Features {
