@@ -2,11 +2,13 @@
 #include "curves/ui/Druckdlg.h"
 
 #include "app/ui/MainContext.h"
+#include "app/ui/MainState.h"
 #include "curves/CycleArchive.h"
 #include "curves/MultiCycleReport.h"
 #include "curves/ui/CurvesFeature.h"
 #include "curves/ui/WaitCursor.h"
 #include "platform/Clock.h"
+#include "texts/Languages.h"
 
 #include "ui_Druckdlg.h"
 
@@ -21,6 +23,8 @@ TDruckDlg::TDruckDlg(CurvesFeature& curves, QWidget* parent)
     // Resizable; the controls keep their places as the form laid them out.
     setSizeGripEnabled(true);
     ui_->Calendar->setSelectedDate(curves_.context().clock.now().date());
+    // Day and month names as the main window's calendar shows them; the captions stay German.
+    ui_->Calendar->setLocale(localeFor(curves_.context().state.LanguageIndex));
 
     connect(ui_->SpinEditMonat, qOverload<int>(&QSpinBox::valueChanged), this, [this] { SpinEditMonatChange(); });
     connect(ui_->SpinEditJahr, qOverload<int>(&QSpinBox::valueChanged), this, [this] { SpinEditJahrChange(); });
