@@ -305,7 +305,10 @@ void CurvesFeature::PrintInfoChange()
 
 void CurvesFeature::showReport(report::Report& report, QWidget* parent)
 {
-    report::PreviewServices services{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle()};
+    // Report exports start in the app folder, as the chart's JPEG saves do, and then where the last one went.
+    if (reportExportDir_.isEmpty())
+        reportExportDir_ = ctx_.paths.appDir;
+    report::PreviewServices services{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle(), &reportExportDir_};
     report::showPreview(report, std::move(services), parent);
 }
 

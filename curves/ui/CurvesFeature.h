@@ -106,6 +106,7 @@ private:
     ReportValues reportValues_;
     std::unique_ptr<MultiCycleReport> multiCycle_;
     report::PrintTarget reportPrinting_ = report::PrintTarget::system();
+    QString reportExportDir_;
     bool trimmingMemo_ = false;
     // The comment memo's text after its last change, to tell what a change inserted.
     QString commentText_;

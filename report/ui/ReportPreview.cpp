@@ -171,13 +171,13 @@ void ReportPreview::exportPdf()
     const ReportStrings& s = engineStrings();
     FileDialogRequest request;
     request.title = s.pdfTitle;
-    request.initialDir = exportDir_;
+    request.initialDir = exportDir();
     request.defaultExtension = QStringLiteral("pdf");
     request.filter = s.pdfFilter;
     const std::optional<QString> path = services_.prompts.saveFile(request);
     if (!path)
         return;
-    exportDir_ = QFileInfo(*path).absolutePath();
+    exportDir() = QFileInfo(*path).absolutePath();
     const std::unique_ptr<ProgressPrompt> progress = services_.prompts.progress(s.pdfTitle, s.exporting, s.cancel);
     const ReportExportResult r = exportReportPdf(prepared_, *path, services_.documentTitle, stepsOf(*progress));
     if (!r.ok && !r.error.isEmpty())
@@ -189,13 +189,13 @@ void ReportPreview::exportJpeg()
     const ReportStrings& s = engineStrings();
     FileDialogRequest request;
     request.title = s.jpegTitle;
-    request.initialDir = exportDir_;
+    request.initialDir = exportDir();
     request.defaultExtension = QStringLiteral("jpg");
     request.filter = s.jpegFilter;
     const std::optional<QString> path = services_.prompts.saveFile(request);
     if (!path)
         return;
-    exportDir_ = QFileInfo(*path).absolutePath();
+    exportDir() = QFileInfo(*path).absolutePath();
     const std::unique_ptr<ProgressPrompt> progress = services_.prompts.progress(s.jpegTitle, s.exporting, s.cancel);
     const ReportExportResult r = exportReportJpeg(prepared_, *path, stepsOf(*progress));
     if (!r.ok && !r.error.isEmpty())

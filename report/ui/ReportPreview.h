@@ -32,6 +32,9 @@ struct PreviewServices {
     Prompts& prompts;
     PrintTarget printing = PrintTarget::system();
     QString documentTitle;  // the title an exported PDF carries
+    // The folder the export dialogs open in, kept by the caller from one preview to the next and
+    // updated to the folder of each export (none: the platform's choice).
+    QString* exportDir = nullptr;
 };
 
 class ReportPreview final : public QDialog {
@@ -66,6 +69,7 @@ public:
 
 private:
     void pageShownChanged();
+    QString& exportDir() { return services_.exportDir ? *services_.exportDir : ownExportDir_; }
 
     PreparedReport prepared_;
     PreviewServices services_;
@@ -73,7 +77,7 @@ private:
     QListWidget* outline_ = nullptr;
     QSpinBox* pageNumber_ = nullptr;
     QLabel* pageOf_ = nullptr;
-    QString exportDir_;
+    QString ownExportDir_;
     int current_ = 1;
     bool following_ = false;
 };

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QFile>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -250,6 +252,28 @@ TEST(SingleCycleReportForm, ReportsTheCycleOnTheStatusPageWithTheValuesOfTheMome
     EXPECT_EQ(placed(again, QStringLiteral("Memo25"))->object.text, f.ui.CapKommentar->text());
     EXPECT_EQ(placed(again, QStringLiteral("Memo11"))->object.text, QStringLiteral("000123"));
     EXPECT_EQ(placed(again, QStringLiteral("Picture"))->object.picture, picture->object.picture);
+}
+
+TEST(ReportButtons, ExportsStartInTheAppFolderThenWhereTheLastOneWent)
+{
+    CurvesForm f;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("protocol.pdf"));
+    QStringList initialDirs;
+    for (const QString& answer : {target, QString()}) {
+        f.prompts.answerDialog([&](QDialog& d) {
+            f.prompts.answerFile(answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
+            static_cast<report::ReportPreview&>(d).exportPdf();
+            for (const auto& shown : f.prompts.shown())
+                if (shown.kind == ScriptedPrompts::Kind::SaveFile)
+                    initialDirs << shown.file.initialDir;
+            f.prompts.clear();
+            return 0;
+        });
+        f.curves.Button1Click();
+    }
+    EXPECT_EQ(initialDirs, (QStringList{f.paths.appDir, elsewhere.path()}));
+    EXPECT_TRUE(QFile::exists(target));
 }
 
 TEST(ReportButtons, Button2OpensTheDialogModallyAndItStaysOpenForTheNextReport)
