@@ -1,10 +1,9 @@
 // The report engine speaks the program's language; the multi-cycle dialog stays German in all of them.
 #include "tests/support/ui/MainWindowHarness.h"
 
-#include "curves/ui/Druckdlg.h"
 #include "report/ReportStrings.h"
 #include "texts/Texte.h"
-#include "ui_Druckdlg.h"
+#include "tests/curves/ui/DruckControls.h"
 #include "ui_Main.h"
 
 #include <QTest>
@@ -41,7 +40,7 @@ TEST(ReportLanguage, TheMultiCycleDialogKeepsItsGermanCaptionsInEnglish)
     ASSERT_EQ(w.state().LanguageIndex, LangEnglish);
     QStringList captions;
     h.prompts.answerDialog([&captions](QDialog& d) {
-        auto& ui = static_cast<TDruckDlg&>(d).ui();
+        const DruckControls ui(d);
         captions << d.windowTitle() << ui.CapAwKurveDatum->text() << ui.BtnDrucken->text() << ui.BtnAbbruch->text();
         return 0;
     });

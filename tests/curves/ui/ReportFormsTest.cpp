@@ -7,7 +7,7 @@
 #include "report/ui/ReportPreview.h"
 #include "texts/Texte.h"
 
-#include "ui_Druckdlg.h"
+#include "tests/curves/ui/DruckControls.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -64,7 +64,8 @@ TEST(MultiCycleReportDialog, TheFormAsLaidOutWithGermanCaptions)
     f.put(Day, "000001", CurvesForm::cycle(1));
     f.state.LanguageIndex = LangEnglish;
     TDruckDlg dialog(f.curves, &f.window);
-    Ui::TDruckDlg& ui = dialog.ui();
+    const DruckControls ui(dialog);
+    ASSERT_TRUE(ui.complete()) << "every control carries its name";
     EXPECT_EQ(dialog.objectName(), QStringLiteral("TDruckDlg"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ausdruck"));
     EXPECT_EQ(dialog.size(), QSize(392, 254));
@@ -115,7 +116,7 @@ TEST(MultiCycleReportDialog, TheDayFollowsTheSpinEditsAndTheCalendar)
     f.put(QDate(2010, 8, 5), "000004", CurvesForm::cycle(4));
     TDruckDlg dialog(f.curves, &f.window);
     dialog.FormShow();
-    Ui::TDruckDlg& ui = dialog.ui();
+    const DruckControls ui(dialog);
     const auto listed = [&ui] {
         QStringList out;
         for (int i = 0; i < ui.LbZyklen->count(); ++i)
@@ -140,7 +141,7 @@ TEST(MultiCycleReportDialog, BlocksFollowTheListOrderOfTheSelectedLines)
         f.put(Day, name(c), CurvesForm::cycle(static_cast<std::uint32_t>(c)));
     TDruckDlg dialog(f.curves, &f.window);
     dialog.FormShow();
-    Ui::TDruckDlg& ui = dialog.ui();
+    const DruckControls ui(dialog);
     // The list as the tool may give it: not in numeric order.
     ui.LbZyklen->clear();
     ui.LbZyklen->addItems({name(12), name(10), name(13), name(11)});
@@ -189,7 +190,7 @@ TEST(MultiCycleReportDialog, EachCycleIsReadOnceAndItsPictureReachesTheHiddenPag
         f.put(Day, name(c), CurvesForm::cycle(static_cast<std::uint32_t>(c)));
     TDruckDlg dialog(f.curves, &f.window);
     dialog.FormShow();
-    dialog.ui().LbZyklen->selectAll();
+    DruckControls(dialog).LbZyklen->selectAll();
     f.tool.clearReceived();
     PreviewCatcher preview;
     preview.expect(f.prompts);
@@ -288,15 +289,15 @@ TEST(ReportButtons, Button2OpensTheDialogModallyAndItStaysOpenForTheNextReport)
             return 0;
         EXPECT_EQ(d.parentWidget(), &f.window);
         d.show();  // as exec() would: the first show lists the day
-        EXPECT_EQ(dialog->ui().LbZyklen->count(), 1);
+        EXPECT_EQ(DruckControls(*dialog).LbZyklen->count(), 1);
         const QPoint offCentre = d.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
         EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on the screen";
-        dialog->ui().LbZyklen->selectAll();
+        DruckControls(*dialog).LbZyklen->selectAll();
         PreviewCatcher preview;
         preview.expect(f.prompts);
-        dialog->ui().BtnDrucken->click();
+        DruckControls(*dialog).BtnDrucken->click();
         stayedOpen = d.isVisible() && preview.reports.size() == 1u;
-        dialog->ui().BtnAbbruch->click();
+        DruckControls(*dialog).BtnAbbruch->click();
         return d.result();
     });
     f.ui.Button2->click();
