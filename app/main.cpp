@@ -6,10 +6,15 @@
 #include "platform/Clock.h"
 #include "platform/HidapiPlatform.h"
 #include "platform/Shell.h"
+#include "production/ProgramController.h"
 #include "sim/SimHidPlatform.h"
+#include "sim/SimProductionBench.h"
+#include "sim/SimSampleImages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -41,12 +46,13 @@ struct Options {
     bool manufacturer = false;
     bool production = false;
     bool debug = false;
+    bool reports = false;
     int quitAfterMs = -1;  // for measurements: close the window after this long
 };
 
 const char* const Usage =
     "usage: pressdiag [--simulate[=demo|v2|sensor|new]] [--app-dir DIR]\n"
-    "                 [--manufacturer] [--production] [--debug] [--quit-after MS]\n";
+    "                 [--manufacturer] [--production] [--debug] [--reports] [--quit-after MS]\n";
 
 // nullopt after printing what is wrong.
 std::optional<Options> parseOptions(const QStringList& args)
@@ -77,6 +83,8 @@ std::optional<Options> parseOptions(const QStringList& args)
             o.production = true;
         } else if (a == QLatin1String("--debug")) {
             o.debug = true;
+        } else if (a == QLatin1String("--reports")) {
+            o.reports = true;
         } else if (a.startsWith(QLatin1String("--app-dir"))) {
             const auto dir = value(QStringLiteral("--app-dir"));
             if (!dir || dir->isEmpty()) {
@@ -98,7 +106,9 @@ std::optional<Options> parseOptions(const QStringList& args)
             std::fputs("\nSettings file, parameter sets, logo and linked documents are kept in the app folder:\n"
                        "beside the program where that folder is writable (a build tree, an unpacked copy),\n"
                        "else in $XDG_DATA_HOME/pressdiag (usually ~/.local/share/pressdiag), created on first\n"
-                       "start; --app-dir DIR names it outright. The debug page shows the folder in use.\n",
+                       "start; --app-dir DIR names it outright. The debug page shows the folder in use.\n"
+                       "\n--reports shows the buttons Button1 (report of the cycle on the status page) and\n"
+                       "Button2 (report of several cycles of a day); --manufacturer shows them as well.\n",
                        stdout);
             std::exit(0);
         } else {
@@ -113,9 +123,29 @@ int run(Application& app, const Options& o)
 {
     SystemClock clock;
     std::unique_ptr<HidPlatform> hid;
+    // The production page of the simulation: a board in the test adapter on a pseudo-terminal at
+    // the real line's pace, whose USB side is the simulated tool, and sample images for the HEX
+    // keys the settings file leaves empty.
+    std::unique_ptr<SimProductionBench> bench;
+    QTemporaryDir samples;
+    ControllerBench controller;
     if (o.simulate) {
         auto sim = std::make_unique<SimHidPlatform>(clock);
-        sim->addTool(o.scenario);
+        SimulatedTool& tool = sim->addTool(o.scenario);
+        if (o.production) {
+            bench = std::make_unique<SimProductionBench>(clock, SimProductionBench::Wiring::PseudoTerminal, &tool,
+                                                         false, ControllerBaud);
+            controller.lines = bench.get();
+            // The tool's USB side at the pace of full-speed HID too (one frame per report), so the
+            // firmware download that follows takes the time it takes on the bench.
+            tool.setLatencyMs(1.0);
+            if (samples.isValid() && SimWriteSampleImages(samples.path().toStdString())) {
+                const QDir dir(samples.path());
+                controller.samples = {dir.filePath(QLatin1String(SimUsbBootloaderFile)),
+                                      dir.filePath(QLatin1String(SimTestFirmwareFile)),
+                                      dir.filePath(QLatin1String(SimSeriesFirmwareFile))};
+            }
+        }
         hid = std::move(sim);
     } else {
         hid = std::make_unique<HidapiPlatform>();
@@ -126,6 +156,8 @@ int run(Application& app, const Options& o)
     services.manufacturer = o.manufacturer;
     services.production = o.production;
     services.debug = o.debug;
+    services.controllerBench = bench ? &controller : nullptr;
+    services.reports = o.reports;
 
     THauptDialog window(services);
     prompts.setParent(&window);

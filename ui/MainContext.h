@@ -15,6 +15,7 @@ struct MainState;
 namespace Ui { class THauptDialog; }
 
 class QTimer;
+struct ControllerBench;
 
 // The services a main window is built on; the product passes real ones, tests fakes.
 struct Services {
@@ -26,6 +27,9 @@ struct Services {
     bool manufacturer = false;  // --manufacturer
     bool production = false;    // --production
     bool debug = false;         // --debug
+    // The production page's serial port, libraries and sample images; null: the real ones.
+    const ControllerBench* controllerBench = nullptr;
+    bool reports = false;       // --reports
 };
 
 struct MainContext {

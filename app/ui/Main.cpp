@@ -5,6 +5,7 @@
 #include "texts/Languages.h"
 #include "texts/Texte.h"
 #include "ui/Anchors.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/EditStart.h"
 #include "app/ui/Pictures.h"
 #include "curves/ui/CurvesFeature.h"
@@ -13,6 +14,8 @@
 #include "params/ui/ParameterSetFeature.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
+#include "production/ui/ControllerFeature.h"
+#include "report/ReportStrings.h"
 #include "service/ui/CalibrationFeature.h"
 #include "service/ui/DiaryFeature.h"
 #include "service/ui/FirmwareFeature.h"
@@ -34,7 +37,7 @@
 
 std::int32_t LastCycleCount = 0;
 
-const QString THauptDialog::ApplicationTitle = QStringLiteral("Analysesoftware für Akku Press- und Schneidwerkzeuge");
+const QString THauptDialog::ApplicationTitle = applicationTitle();
 
 namespace {
 
@@ -105,6 +108,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     diaries_ = std::make_unique<DiaryFeature>(*ctx_);
     calibration_ = std::make_unique<CalibrationFeature>(*ctx_, *params_);
     firmware_ = std::make_unique<FirmwareFeature>(*ctx_);
+    controller_ = std::make_unique<ControllerFeature>(*ctx_, *firmware_, services.controllerBench);
     showProgramTextsFromTheirStart(*this);
     // The status page shows its most recent cycle through the work-curve chart.
     status_->setCycleChartDrawer([this](const QString& path) { curves_->DrawLatestCycle(path); });
@@ -121,6 +125,7 @@ THauptDialog::~THauptDialog()
 {
     searchDevice_.stop();
     // The features refer to the transport and the form: they go first.
+    controller_.reset();
     firmware_.reset();
     calibration_.reset();
     diaries_.reset();
@@ -141,8 +146,8 @@ void THauptDialog::setUpForm()
 
     // The form keeps the debug page and the two report buttons out of sight.
     setTabShown(*ui.PageControl, ui.TS_Debug, services_.debug);
-    ui.Button1->setVisible(services_.manufacturer);
-    ui.Button2->setVisible(services_.manufacturer);
+    ui.Button1->setVisible(services_.manufacturer || services_.reports);
+    ui.Button2->setVisible(services_.manufacturer || services_.reports);
 
     // The calendar starts on today's date.
     ui.Calendar->setSelectedDate(services_.clock.now().date());
@@ -635,8 +640,7 @@ void THauptDialog::ApplyLanguage()
 
 void THauptDialog::applyReportEngineStrings()
 {
-    // The report engine takes the string set reportStringSet(LanguageIndex) here once it exists;
-    // until then there is nothing to switch.
+    report::setEngineStrings(report::ReportStrings::builtIn(reportStringSet(state_.LanguageIndex)));
 }
 
 void THauptDialog::applyQtTranslation()

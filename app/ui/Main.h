@@ -22,6 +22,7 @@ class ServiceFeature;
 class DiaryFeature;
 class CalibrationFeature;
 class FirmwareFeature;
+class ControllerFeature;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -56,6 +57,7 @@ public:
     TUsbHidInterface& link() { return *link_; }
     QTimer& SearchDevice() { return searchDevice_; }
     CurvesFeature& curves() { return *curves_; }
+    ControllerFeature& controller() { return *controller_; }
     // LedImage: the four lamp pictures by index (0 red, 1 yellow, 2 green, 3 grey).
     const QPixmap& ledImage(int index) const;
     // The lamp the status bar shows now (2 connected, 3 not).
@@ -83,7 +85,7 @@ private:
     void loadTool();
     // The two diaries, customer first, read after a tool was found.
     void loadDiaries();
-    // Hands the report engine its string set for the current language (no engine yet).
+    // Hands the report engine its string set for the current language.
     void applyReportEngineStrings();
     void applyQtTranslation();
     void loadLogo();
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<DiaryFeature> diaries_;
     std::unique_ptr<CalibrationFeature> calibration_;
     std::unique_ptr<FirmwareFeature> firmware_;
+    std::unique_ptr<ControllerFeature> controller_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
     bool qtTranslatorInstalled_ = false;

@@ -3,7 +3,7 @@
 #include "tests/support/ui/MainWindowHarness.h"
 
 #include "texts/Texte.h"
-#include "app/ui/Infodlg.h"
+#include "ui/Infodlg.h"
 #include "ui_Infodlg.h"
 #include "ui_Main.h"
 
@@ -83,6 +83,18 @@ TEST(StartUp, OptionsShowWhatStaffNeed)
         EXPECT_FALSE(tabShown(ui, ui.TS_Debug));
         // Not an option's business: the unused value stays hidden.
         EXPECT_TRUE(ui.LblChartAbschaltAw->isHidden());
+    }
+    {
+        // The report buttons and nothing else.
+        MainWindowHarness h({.reports = true});
+        h.show();
+        Ui::THauptDialog& ui = h.ui();
+        EXPECT_FALSE(ui.Button1->isHidden());
+        EXPECT_FALSE(ui.Button2->isHidden());
+        EXPECT_FALSE(tabShown(ui, ui.TS_Parameter));
+        EXPECT_FALSE(tabShown(ui, ui.TS_Fertigung));
+        EXPECT_FALSE(tabShown(ui, ui.TS_Debug));
+        EXPECT_TRUE(ui.GbHersteller->isHidden());
     }
     {
         MainWindowHarness h({.production = true});

@@ -55,6 +55,7 @@ struct MainWindowOptions {
     bool manufacturer = false;
     bool production = false;
     bool debug = false;
+    bool reports = false;
     QString executableName = QStringLiteral("pressdiag");
 };
 

@@ -1,5 +1,5 @@
 // The notice box keeps its German captions in every language, as the production staff know it.
-#include "app/ui/Infodlg.h"
+#include "ui/Infodlg.h"
 
 #include "ui_Infodlg.h"
 
