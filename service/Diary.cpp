@@ -3,6 +3,7 @@
 #include "service/Diary.h"
 
 #include "link/Usbhidinterface.h"
+#include "platform/Bytes.h"
 #include "platform/Cp1252.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ bool ReadDiary(TUsbHidInterface& link, DiaryKind kind, std::string& bytes, const
     if (!link.Exchange(open) || open[OpenStatus] != 0)
         return false;
 
-    const int size = (open[OpenSize] << 8) | open[OpenSize + 1];
+    const int size = ::bytes::be16(open, OpenSize);
     setRange(progress, 0, size);
     bytes.reserve(static_cast<std::size_t>(size) + ChunkMax);
 

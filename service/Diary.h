@@ -3,6 +3,8 @@
 // Windows-1252 text with CR LF line breaks and the text a memo shows.
 #pragma once
 
+#include "link/WireLayout.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -17,19 +19,12 @@ enum class DiaryKind { Customer = 1, Service = 2 };
 // The tool announces a diary's length in 16 bits, so no longer diary can be read back.
 inline constexpr std::size_t DiaryMaxBytes = 65535;
 
-// Request and reply layout of the file commands the diaries use (payload offsets).
+// Request and reply layout of the file commands the diaries use: the tool's file-command offsets
+// (link/WireLayout.h), under the names the diary code reads them by.
 namespace DiaryWire {
-inline constexpr std::size_t OpenName = 1;        // 0x34 request: file name, zero-terminated
-inline constexpr std::size_t OpenStatus = 2;      // 0x34 reply: 0 = open
-inline constexpr std::size_t OpenSize = 9;        // 0x34 reply: length, 16-bit big-endian
-inline constexpr std::size_t ReadStatus = 1;      // 0x31 reply: 0 = ok
-inline constexpr std::size_t ReadCount = 2;       // 0x31 reply: bytes in this chunk
-inline constexpr std::size_t ReadData = 3;        // 0x31 reply: chunk bytes
-inline constexpr std::size_t WriteFirst = 1;      // 0x32 request: 1 on the first chunk (starts the file anew)
-inline constexpr std::size_t WriteCount = 2;      // 0x32 request: bytes in this chunk, 1..32
-inline constexpr std::size_t WriteName = 3;       // 0x32 request: file name, zero-terminated
-inline constexpr std::size_t WriteNameMax = 16;   // characters of the name field (bytes 3..19)
-inline constexpr std::size_t WriteData = 20;      // 0x32 request: chunk bytes
+using namespace FileArg;
+inline constexpr std::size_t OpenName = FileArg::OpenPath;  // 0x34 request: file name, zero-terminated
+inline constexpr std::size_t WriteNameMax = 16;             // characters of the name field (bytes 3..19)
 inline constexpr std::size_t ChunkMax = 32;
 }  // namespace DiaryWire
 

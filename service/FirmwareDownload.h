@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/Usbhidinterface.h"
+#include "link/WireLayout.h"
 #include "service/HexFile.h"
 
 #include <QString>
@@ -10,11 +11,11 @@
 
 class Clock;
 
-// Request layouts of the download (payload offsets).
+// Request layouts of the download: the tool's bootloader offsets (link/WireLayout.h).
 namespace FwRequest {
-inline constexpr std::size_t BlockIndex = 1;  // 0x40: block 0..31 within the page
-inline constexpr std::size_t BlockData = 2;   // 0x40: 32 image bytes
-inline constexpr std::size_t PageNumber = 1;  // 0x41: flash page number
+inline constexpr std::size_t BlockIndex = FirmwareArg::Block;      // 0x40: block 0..31 within the page
+inline constexpr std::size_t BlockData = FirmwareArg::BlockData;   // 0x40: 32 image bytes
+inline constexpr std::size_t PageNumber = FirmwareArg::Page;       // 0x41: flash page number
 }  // namespace FwRequest
 
 // What the caller sees of a running download. Every member is optional.
