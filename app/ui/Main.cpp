@@ -13,6 +13,7 @@
 #include "params/ui/ParameterSetFeature.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
+#include "production/ui/ProductionTestFeature.h"
 #include "service/ui/CalibrationFeature.h"
 #include "service/ui/DiaryFeature.h"
 #include "service/ui/FirmwareFeature.h"
@@ -117,6 +118,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     diaries_ = std::make_unique<DiaryFeature>(*ctx_);
     calibration_ = std::make_unique<CalibrationFeature>(*ctx_);
     firmware_ = std::make_unique<FirmwareFeature>(*ctx_);
+    productionTest_ = std::make_unique<ProductionTestFeature>(*ctx_);
     ctx_->features = Features{status_.get(),  params_.get(),  paramSets_.get(),   curves_.get(),
                               service_.get(), diaries_.get(), calibration_.get(), firmware_.get()};
     showProgramTextsFromTheirStart(*this);
@@ -135,6 +137,7 @@ THauptDialog::~THauptDialog()
 {
     searchDevice_.stop();
     // The features refer to the transport and the form: they go first.
+    productionTest_.reset();
     firmware_.reset();
     calibration_.reset();
     diaries_.reset();

@@ -15,6 +15,7 @@
 #include <memory>
 
 class Anchors;
+class ProductionTestFeature;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -55,6 +56,7 @@ public:
     // The fifteen buttons the monitor enables while a tool is connected, in its order.
     std::array<QWidget*, 15> serviceButtons() const;
     bool formShown() const { return shown_; }
+    ProductionTestFeature& productionTest() { return *productionTest_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<DiaryFeature> diaries_;
     std::unique_ptr<CalibrationFeature> calibration_;
     std::unique_ptr<FirmwareFeature> firmware_;
+    std::unique_ptr<ProductionTestFeature> productionTest_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
     bool qtTranslatorInstalled_ = false;
