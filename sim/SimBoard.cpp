@@ -30,6 +30,14 @@ void refuse(Payload& reply)
 
 constexpr std::uint8_t code(Cmd c) { return static_cast<std::uint8_t>(c); }
 
+// The operator's hand on a button held from `from` for holdMs, once: done once the hold is over.
+bool holding(std::uint64_t tick, std::uint64_t from, std::uint64_t holdMs, bool& done)
+{
+    if (tick >= from + holdMs)
+        done = true;
+    return tick >= from && tick < from + holdMs;
+}
+
 }  // namespace
 
 SimBoard::SimBoard(Clock& clock, SimInfo& info) : clock_(clock), info_(info) {}
@@ -111,12 +119,8 @@ void SimBoard::operate(std::uint64_t tick)
 {
     // The push button: only while a test visibly waits and the motor is still.
     bool holdButton = false;
-    if (operatorPresent_ && series_ && motorMode_ == SimMotorMode::Stop && !buttonDone_) {
-        const std::uint64_t from = seriesStart_ + ButtonPressAfterMs;
-        holdButton = tick >= from && tick < from + ButtonHoldMs;
-        if (tick >= from + ButtonHoldMs)
-            buttonDone_ = true;
-    }
+    if (operatorPresent_ && series_ && motorMode_ == SimMotorMode::Stop && !buttonDone_)
+        holdButton = holding(tick, seriesStart_ + ButtonPressAfterMs, ButtonHoldMs, buttonDone_);
     if (holdButton != buttonHeld_) {
         buttonHeld_ = holdButton;
         info_.ButtonState = holdButton ? 1 : 0;
@@ -128,12 +132,8 @@ void SimBoard::operate(std::uint64_t tick)
 
     // The over-current button: once per right run, a little after the start.
     bool holdOvercurrent = false;
-    if (operatorPresent_ && motorMode_ == SimMotorMode::Right && !overcurrentDone_) {
-        const std::uint64_t from = rightSince_ + OvercurrentAfterMs;
-        holdOvercurrent = tick >= from && tick < from + OvercurrentHoldMs;
-        if (tick >= from + OvercurrentHoldMs)
-            overcurrentDone_ = true;
-    }
+    if (operatorPresent_ && motorMode_ == SimMotorMode::Right && !overcurrentDone_)
+        holdOvercurrent = holding(tick, rightSince_ + OvercurrentAfterMs, OvercurrentHoldMs, overcurrentDone_);
     if (holdOvercurrent != overcurrentHeld_) {
         overcurrentHeld_ = holdOvercurrent;
         setOvercurrentButton(holdOvercurrent);
