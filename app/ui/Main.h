@@ -97,6 +97,7 @@ private:
     std::unique_ptr<DiaryFeature> diaries_;
     std::unique_ptr<CalibrationFeature> calibration_;
     std::unique_ptr<FirmwareFeature> firmware_;
+    std::unique_ptr<ControllerFeature> controller_;
     std::unique_ptr<ProductionTestFeature> productionTest_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
