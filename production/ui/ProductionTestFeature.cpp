@@ -6,6 +6,7 @@
 #include "app/ui/MainState.h"
 #include "platform/Prompts.h"
 #include "production/ProductionTest.h"
+#include "production/ui/ControllerFeature.h"
 
 #include "ui_Main.h"
 
@@ -141,10 +142,16 @@ int ProductionTestFeature::runHeld(int n)
     return result;
 }
 
+bool ProductionTestFeature::pageBusy() const
+{
+    // The page stays live during a run (and during controller programming, whose waits process
+    // events too): a start from inside either is ignored.
+    return test_->running() || (ctx_.features.controller && ctx_.features.controller->running());
+}
+
 void ProductionTestFeature::BtnTestClick()
 {
-    // The page stays live during a run; a second start from inside it is ignored.
-    if (test_->running())
+    if (pageBusy())
         return;
     if (runHeld(ProductionTest::AllTests) == ProductionTest::Passed && !closeRequested_)
         ctx_.prompts.message(QStringLiteral("Info"), ProductionTest::ClosingMessage, PromptIcon::Information);
@@ -157,7 +164,7 @@ void ProductionTestFeature::BtnEinzeltest(QObject* sender)
                                              ui.BtnTestRtc,  ui.BtnTestUbatt,       ui.BtnTestTemp,
                                              ui.BtnTestMotorRechts, ui.BtnTestMotorLinks, ui.BtnTestStandby};
     const auto it = std::find(buttons.begin(), buttons.end(), sender);
-    if (it == buttons.end() || test_->running())
+    if (it == buttons.end() || pageBusy())
         return;
     runHeld(static_cast<int>(it - buttons.begin()) + 1);
 }

@@ -37,6 +37,7 @@ private:
     class Box;
     // Around a run: monitor stopped, programming and test buttons off; the run's result.
     int runHeld(int n);
+    bool pageBusy() const;
     QTimer* searchDevice();
 
     MainContext& ctx_;
