@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <memory>
 
 namespace {
 
@@ -93,17 +96,58 @@ std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request)
 
 bool QtPrompts::printDialog(QPagedPaintDevice& device, const PrintDialogRequest& request)
 {
+    std::unique_ptr<QPrintDialog> dialog(makeLimitedPrintDialog(device, request, parent_));
+    if (!dialog)
+        return false;
+    return dialog->exec() == QDialog::Accepted;
+}
+
+class LimitedPrintDialog final : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+    // Qt brings its controls up to date as the dialog is shown: the limits go on afterwards.
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (visible)
+            limit();
+    }
+
+private:
+    void limit()
+    {
+        // The number of copies and its group (collation, reverse order): one copy only.
+        if (auto* copies = findChild<QSpinBox*>(QStringLiteral("copies"))) {
+            copies->setValue(1);
+            copies->setEnabled(false);
+            if (QWidget* group = copies->parentWidget(); group && group != this)
+                group->setEnabled(false);
+        }
+        for (const char* name : {"collate", "reverse", "pageSetCombo", "pagesRadioButton", "pagesLineEdit", "properties"})
+            if (auto* w = findChild<QWidget*>(QLatin1String(name)))
+                w->setEnabled(false);
+        // The options tab: colour mode and two-sided printing.
+        if (auto* tabs = findChild<QTabWidget*>(QStringLiteral("tabs")))
+            if (auto* options = findChild<QWidget*>(QStringLiteral("optionsTab")))
+                tabs->setTabEnabled(tabs->indexOf(options), false);
+    }
+};
+
+QPrintDialog* makeLimitedPrintDialog(QPagedPaintDevice& device, const PrintDialogRequest& request, QWidget* parent)
+{
     auto* printer = dynamic_cast<QPrinter*>(&device);
     if (!printer)
-        return false;
-    QPrintDialog dialog(printer, parent_);
-    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
+        return nullptr;
+    auto* dialog = new LimitedPrintDialog(printer, parent);
+    // Printing to a PDF file stays: on a machine without a print server it is the only printer.
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
     options.setFlag(QAbstractPrintDialog::PrintPageRange, request.pageRangeEnabled);
     options.setFlag(QAbstractPrintDialog::PrintSelection, request.selectionEnabled);
-    dialog.setOptions(options);
-    dialog.setMinMax(request.minPage, request.maxPage);
+    dialog->setOptions(options);
+    dialog->setMinMax(request.minPage, request.maxPage);
     printer->setFromTo(request.fromPage, request.toPage);
-    return dialog.exec() == QDialog::Accepted;
+    printer->setCopyCount(1);
+    return dialog;
 }
 
 int QtPrompts::execDialog(QDialog& dialog)

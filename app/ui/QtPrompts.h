@@ -3,6 +3,7 @@
 
 #include "platform/Prompts.h"
 
+class QPrintDialog;
 class QWidget;
 
 class QtPrompts final : public Prompts {
@@ -22,3 +23,9 @@ public:
 private:
     QWidget* parent_;
 };
+
+// A print dialog that offers only what the request allows (page range, selection) and the choice
+// of printer. Qt has no option for the number of copies, the page set or the options tab, so those
+// controls are found by the names Qt gives them and disabled each time the dialog is shown; a Qt
+// whose dialog names them otherwise leaves them enabled, with the count of copies still ignored.
+QPrintDialog* makeLimitedPrintDialog(QPagedPaintDevice& printer, const PrintDialogRequest& request, QWidget* parent);
