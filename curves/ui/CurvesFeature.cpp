@@ -147,7 +147,10 @@ void CurvesFeature::DrawCycleChart(const QString& path, ChartImage image, bool u
     const CycleChartDrawing d = drawToolCycle(ctx_.link, path, work, image, chart_);
     if (d.result.outcome == DrawOutcome::Drawn) {
         bitmap = work;
-        label->setPixmap(QPixmap::fromImage(bitmap));
+        // The on-screen chart is shown at the screen's resolution; the bitmap itself keeps the
+        // form's pixels for saving and printing.
+        const qreal dpr = image == ChartImage::ImgChart ? label->devicePixelRatioF() : 1.0;
+        label->setPixmap(QPixmap::fromImage(chartForScreen(bitmap, image, d.result, chart_.geometry, dpr)));
         if (updateLabels)
             writeLabels(*d.result.file);
         if (image == ChartImage::ImgChart)
