@@ -4,9 +4,13 @@
 
 #include "app/ui/EditStart.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -46,9 +50,29 @@ void prepare(QFileDialog& dialog, const FileDialogRequest& request)
     }
 }
 
+// Qt's file list writes sizes and dates in the desktop's locale; the program's language decides.
+class LocalizedFileModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant shown = QIdentityProxyModel::data(index, role);
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || shown.toString().isEmpty())
+            return shown;
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1: return info.isDir() ? shown : QVariant(QLocale().formattedDataSize(info.size()));
+        case 3: return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        default: return shown;
+        }
+    }
+};
+
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(parent);
+    localizeFileDialog(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Saving overwrites without asking, as the program always did.
@@ -61,6 +85,11 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
 }
 
 }  // namespace
+
+void localizeFileDialog(QFileDialog& dialog)
+{
+    dialog.setProxyModel(new LocalizedFileModel(&dialog));
+}
 
 void QtPrompts::message(const QString& caption, const QString& text, PromptIcon icon)
 {

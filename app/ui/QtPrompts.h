@@ -3,6 +3,7 @@
 
 #include "platform/Prompts.h"
 
+class QFileDialog;
 class QPrintDialog;
 class QWidget;
 
@@ -29,3 +30,7 @@ private:
 // controls are found by the names Qt gives them and disabled each time the dialog is shown; a Qt
 // whose dialog names them otherwise leaves them enabled, with the count of copies still ignored.
 QPrintDialog* makeLimitedPrintDialog(QPagedPaintDevice& printer, const PrintDialogRequest& request, QWidget* parent);
+
+// Sizes and dates in the file dialog's list in the program's language (the default locale), not
+// the desktop's, which Qt's file list would use.
+void localizeFileDialog(QFileDialog& dialog);

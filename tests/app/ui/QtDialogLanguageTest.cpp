@@ -3,6 +3,8 @@
 // of Debian's older one.
 #include "tests/support/ui/MainWindowHarness.h"
 
+#include "app/ui/QtPrompts.h"
+
 #include "texts/Languages.h"
 #include "texts/Texte.h"
 #include "ui_Main.h"
@@ -12,7 +14,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QAbstractProxyModel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +94,47 @@ TEST_F(QtDialogLanguage, SwedishFileDialogHasNoEnglishLeft)
         if (known.contains(b->text()))
             english << b->text();
     EXPECT_TRUE(english.isEmpty()) << english.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(QtDialogLanguage, FileListShowsSizesAndDatesInTheChosenLanguage)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("kurve.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+    // Set once the content is written, or closing would stamp the current time again.
+    const QDateTime modified(QDate(2026, 12, 13), QTime(14, 5));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    for (const LanguageCase& c : Cases) {
+        SCOPED_TRACE(c.lang);
+        MainWindowHarness h;
+        h.writeIni(QByteArray("[Settings]\r\nLanguage=") + QByteArray::number(c.lang) + "\r\n");
+        h.show();
+        QFileDialog dialog(nullptr, QString(), dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        localizeFileDialog(dialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        QAbstractProxyModel* model = dialog.proxyModel();
+        ASSERT_NE(model, nullptr);
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        QModelIndex row;
+        // The file list is read in the background.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r)
+                if (model->index(r, 0, root).data().toString() == QStringLiteral("kurve.jpg"))
+                    row = model->index(r, 0, root);
+            return row.isValid();
+        }));
+        const QLocale locale = localeFor(c.lang);
+        EXPECT_EQ(row.siblingAtColumn(3).data().toString(), locale.toString(modified, QLocale::ShortFormat));
+        EXPECT_EQ(row.siblingAtColumn(1).data().toString(), locale.formattedDataSize(2048));
+    }
 }
 
 TEST_F(QtDialogLanguage, SwitchingBackToEnglishDropsTheCatalogues)
