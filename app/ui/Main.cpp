@@ -284,21 +284,24 @@ void THauptDialog::centreOnScreen()
     // Until the window manager has framed the window its frame is unknown: assume a generous one.
     const QMargins frame = AssumedWindowFrame;
     setMinimumSize(minimumClientSize(area, frame));
-    const QRect client = placeWindow(size(), area, frame);
-    resize(client.size());
-    // A window's position is its frame's.
-    move(client.topLeft() - QPoint(frame.left(), frame.top()));
-    // Once framed, the real title bar height is known: bring it onto the screen if it is not.
-    QTimer::singleShot(0, this, [this] {
-        QScreen* now = screen();
-        const QMargins real(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                            frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-        if (!now || real.isNull())
-            return;
-        const QRect fitted = keepTitleBarOnScreen(geometry(), now->availableGeometry(), real);
-        if (fitted != geometry())
-            move(fitted.topLeft() - QPoint(real.left(), real.top()));
-    });
+    // The client area's geometry: a position given for the frame would be taken for the client's
+    // on X11 while the frame is still unknown, and the title bar would end up above the screen.
+    setGeometry(placeWindow(size(), area, frame));
+    // Once framed, the real title bar is known: bring it onto the screen if it is not. The window
+    // manager frames the window some time after it is shown; a few looks cover that.
+    for (const int ms : {0, 250, 1000}) {
+        QTimer::singleShot(ms, this, [this] {
+            const QRect inner = geometry(), outer = frameGeometry();
+            const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                outer.bottom() - inner.bottom());
+            QScreen* now = screen();
+            if (!now || real.isNull())
+                return;
+            const QRect fitted = keepTitleBarOnScreen(inner, now->availableGeometry(), real);
+            if (fitted != inner)
+                setGeometry(fitted);
+        });
+    }
 }
 
 void THauptDialog::FormShow()
