@@ -1,6 +1,12 @@
 // The main window on small and scaled screens: never larger than the available area, the frame
 // (title bar first) always on it, a minimum size that keeps the form usable where there is room.
 #include "app/ui/WindowPlacement.h"
+#include "tests/support/ui/MainWindowHarness.h"
+#include "ui_Main.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,40 @@ TEST(WindowPlacement, MovedTitleBarComesBackOnScreen)
         EXPECT_EQ(moved.size(), c.client.size());
         EXPECT_EQ(moved.marginsAdded(AssumedWindowFrame).topLeft(), c.expectedOuterTopLeft);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowPlacement, BelowTheUsableSizeTheContentScrollsInsteadOfBeingCut)
+{
+    MainWindowHarness h;
+    THauptDialog& w = h.show();
+    Ui::THauptDialog& ui = h.ui();
+    EXPECT_EQ(w.minimumSize(), MinimumUsableClientSize) << "the test screen has room for the whole form";
+    const QRect pages = ui.PageControl->geometry();
+
+    // As on a small screen, where the minimum is the screen's size.
+    w.setMinimumSize(QSize(400, 300));
+    w.resize(640, 400);
+    QApplication::processEvents();  // the scroll bars follow on the next layout pass
+    auto* area = w.findChild<QScrollArea*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget()->size(), MinimumUsableClientSize - QSize(0, ui.StatusBar->height()));
+    EXPECT_EQ(ui.PageControl->size(), pages.size() - QSize(0, 738 - MinimumUsableClientSize.height()))
+        << "the pages keep the usable size";
+    EXPECT_EQ(ui.StatusBar->geometry(), QRect(0, 400 - ui.StatusBar->height(), 640, ui.StatusBar->height()))
+        << "the status bar stays at the window's bottom";
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisibleTo(&w));
+    EXPECT_TRUE(area->verticalScrollBar()->isVisibleTo(&w));
+
+    // Back at the form's size nothing scrolls.
+    w.resize(902, 738);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.PageControl->geometry(), pages);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisibleTo(&w));
+    EXPECT_FALSE(area->verticalScrollBar()->isVisibleTo(&w));
 }
 
 }  // namespace
