@@ -14,7 +14,10 @@ struct ReportExportResult {
 };
 
 // The PDF the preview exports: A4, author " ", subject "PDF export".
-ReportExportResult exportReportPdf(const report::PreparedReport& report, const QString& path, const QString& title);
+// A progress that stops the export leaves no file and an empty error.
+ReportExportResult exportReportPdf(const report::PreparedReport& report, const QString& path, const QString& title,
+                                   const report::PageProgress& progress = {});
 // One JPEG per page: path for page 1, "_2", "_3" ... before the extension for the others. When a
 // page cannot be written, the pages this export wrote before it are removed again.
-ReportExportResult exportReportJpeg(const report::PreparedReport& report, const QString& path);
+ReportExportResult exportReportJpeg(const report::PreparedReport& report, const QString& path,
+                                    const report::PageProgress& progress = {});

@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "production/ui/ControllerFeature.h"
+#include "report/ReportStrings.h"
 #include "service/ui/CalibrationFeature.h"
 #include "service/ui/DiaryFeature.h"
 #include "service/ui/FirmwareFeature.h"
@@ -163,8 +164,8 @@ void THauptDialog::setUpForm()
 
     // The form keeps the debug page and the two report buttons out of sight.
     setTabShown(*ui.PageControl, ui.TS_Debug, services_.debug);
-    ui.Button1->setVisible(services_.manufacturer);
-    ui.Button2->setVisible(services_.manufacturer);
+    ui.Button1->setVisible(services_.manufacturer || services_.reports);
+    ui.Button2->setVisible(services_.manufacturer || services_.reports);
 
     // The calendar starts on today's date.
     ui.Calendar->setSelectedDate(services_.clock.now().date());
@@ -711,8 +712,7 @@ void THauptDialog::ApplyLanguage()
 
 void THauptDialog::applyReportEngineStrings()
 {
-    // The report engine takes the string set reportStringSet(LanguageIndex) here once it exists;
-    // until then there is nothing to switch.
+    report::setEngineStrings(report::ReportStrings::builtIn(reportStringSet(state_.LanguageIndex)));
 }
 
 void THauptDialog::applyQtTranslation()

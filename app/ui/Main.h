@@ -75,7 +75,7 @@ private:
     void loadTool();
     // The two diaries, customer first, read after a tool was found.
     void loadDiaries();
-    // Hands the report engine its string set for the current language (no engine yet).
+    // Hands the report engine its string set for the current language.
     void applyReportEngineStrings();
     void applyQtTranslation();
     void loadLogo();

@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -183,4 +185,40 @@ int QtPrompts::execDialog(QDialog& dialog)
 {
     showProgramTextsFromTheirStart(dialog);
     return dialog.exec();
+}
+
+namespace {
+// A job shorter than this shows no window at all.
+constexpr int ProgressDelayMs = 400;
+
+class ProgressWindow final : public ProgressPrompt {
+public:
+    ProgressWindow(QWidget* parent, const QString& caption, const QString& text, const QString& cancelText)
+        : dialog_(text, cancelText, 0, 1, parent)
+    {
+        dialog_.setWindowTitle(caption);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(ProgressDelayMs);
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
+        dialog_.setValue(0);
+    }
+    bool step(int done, int total) override
+    {
+        if (dialog_.maximum() != std::max(1, total))
+            dialog_.setMaximum(std::max(1, total));
+        // setValue runs the event loop once the window is up, so the cancel button answers.
+        dialog_.setValue(std::clamp(done, 0, dialog_.maximum()));
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+}  // namespace
+
+std::unique_ptr<ProgressPrompt> QtPrompts::progress(const QString& caption, const QString& text,
+                                                    const QString& cancelText)
+{
+    return std::make_unique<ProgressWindow>(parent_, caption, text, cancelText);
 }

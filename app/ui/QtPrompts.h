@@ -20,6 +20,8 @@ public:
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
     bool printDialog(QPagedPaintDevice& printer, const PrintDialogRequest& request) override;
     int execDialog(QDialog& dialog) override;
+    std::unique_ptr<ProgressPrompt> progress(const QString& caption, const QString& text,
+                                             const QString& cancelText) override;
 
 private:
     QWidget* parent_;

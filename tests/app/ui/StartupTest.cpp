@@ -85,6 +85,18 @@ TEST(StartUp, OptionsShowWhatStaffNeed)
         EXPECT_TRUE(ui.LblChartAbschaltAw->isHidden());
     }
     {
+        // The report buttons and nothing else.
+        MainWindowHarness h({.reports = true});
+        h.show();
+        Ui::THauptDialog& ui = h.ui();
+        EXPECT_FALSE(ui.Button1->isHidden());
+        EXPECT_FALSE(ui.Button2->isHidden());
+        EXPECT_FALSE(tabShown(ui, ui.TS_Parameter));
+        EXPECT_FALSE(tabShown(ui, ui.TS_Fertigung));
+        EXPECT_FALSE(tabShown(ui, ui.TS_Debug));
+        EXPECT_TRUE(ui.GbHersteller->isHidden());
+    }
+    {
         MainWindowHarness h({.production = true});
         h.show();
         EXPECT_TRUE(tabShown(h.ui(), h.ui().TS_Fertigung));
