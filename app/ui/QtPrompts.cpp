@@ -169,15 +169,19 @@ QPrintDialog* makeLimitedPrintDialog(QPagedPaintDevice& device, const PrintDialo
     auto* printer = dynamic_cast<QPrinter*>(&device);
     if (!printer)
         return nullptr;
-    auto* dialog = new LimitedPrintDialog(printer, parent);
-    // Printing to a PDF file stays: on a machine without a print server it is the only printer.
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
+    QPrintDialog* dialog = request.otherOptionsEnabled ? new QPrintDialog(printer, parent)
+                                                       : new LimitedPrintDialog(printer, parent);
+    QAbstractPrintDialog::PrintDialogOptions options = dialog->options();
+    if (!request.otherOptionsEnabled) {
+        // Printing to a PDF file stays: on a machine without a print server it is the only printer.
+        options = QAbstractPrintDialog::PrintToFile;
+        printer->setCopyCount(1);
+    }
     options.setFlag(QAbstractPrintDialog::PrintPageRange, request.pageRangeEnabled);
     options.setFlag(QAbstractPrintDialog::PrintSelection, request.selectionEnabled);
     dialog->setOptions(options);
     dialog->setMinMax(request.minPage, request.maxPage);
     printer->setFromTo(request.fromPage, request.toPage);
-    printer->setCopyCount(1);
     return dialog;
 }
 

@@ -27,10 +27,11 @@ private:
     QWidget* parent_;
 };
 
-// A print dialog that offers only what the request allows (page range, selection) and the choice
-// of printer. Qt has no option for the number of copies, the page set or the options tab, so those
-// controls are found by the names Qt gives them and disabled each time the dialog is shown; a Qt
-// whose dialog names them otherwise leaves them enabled, with the count of copies still ignored.
+// The print dialog for a request. Without otherOptionsEnabled it offers only the page range and
+// the selection (as the request allows them) and the choice of printer. Qt has no option for the
+// number of copies, the page set or the options tab, so those controls are found by the names Qt
+// gives them and disabled each time the dialog is shown; a Qt whose dialog names them otherwise
+// leaves them enabled, with the count of copies still set to one beforehand.
 QPrintDialog* makeLimitedPrintDialog(QPagedPaintDevice& printer, const PrintDialogRequest& request, QWidget* parent);
 
 // Sizes and dates in the file dialog's list in the program's language (the default locale), not

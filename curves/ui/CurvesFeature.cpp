@@ -243,6 +243,7 @@ void CurvesFeature::BtnPrintChartClick()
     PrintDialogRequest request;
     request.pageRangeEnabled = true;
     request.selectionEnabled = true;
+    request.otherOptionsEnabled = false;
     request.fromPage = request.toPage = 1;
     request.minPage = request.maxPage = 1;
     if (!ctx_.prompts.printDialog(*printer, request))

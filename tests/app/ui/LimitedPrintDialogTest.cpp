@@ -19,6 +19,7 @@ TEST(LimitedPrintDialog, OnlyPageRangeAndSelectionAreOffered)
     QPrinter printer;
     printer.setCopyCount(3);
     PrintDialogRequest request;
+    request.otherOptionsEnabled = false;
     std::unique_ptr<QPrintDialog> dialog(makeLimitedPrintDialog(printer, request, nullptr));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->options(), QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
@@ -52,6 +53,27 @@ TEST(LimitedPrintDialog, OnlyPageRangeAndSelectionAreOffered)
         }
         dialog->hide();
     }
+}
+
+TEST(LimitedPrintDialog, OtherCallersKeepQtsFullDialog)
+{
+    // The report preview prints many pages and leaves copies and options to the user.
+    QPrinter printer;
+    printer.setCopyCount(2);
+    PrintDialogRequest request;
+    request.selectionEnabled = false;
+    request.maxPage = request.toPage = 3;
+    std::unique_ptr<QPrintDialog> dialog(makeLimitedPrintDialog(printer, request, nullptr));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintSelection));
+    EXPECT_EQ(dialog->maxPage(), 3);
+    EXPECT_EQ(printer.copyCount(), 2);
+    dialog->show();
+    auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+    ASSERT_NE(copies, nullptr);
+    EXPECT_TRUE(copies->isEnabled());
+    dialog->hide();
 }
 
 TEST(LimitedPrintDialog, NotAPrinterGivesNoDialog)
