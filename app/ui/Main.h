@@ -101,7 +101,10 @@ private:
     std::unique_ptr<ProductionTestFeature> productionTest_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
+    // Our own catalogue of Qt texts that Debian's translation of a language lacks (Swedish).
+    QTranslator ownQtTranslator_;
     bool qtTranslatorInstalled_ = false;
+    bool ownQtTranslatorInstalled_ = false;
     std::unique_ptr<QBuffer> memoryStream_;
     std::array<QPixmap, 4> ledImage_;
     bool shown_ = false;
