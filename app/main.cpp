@@ -51,7 +51,7 @@ struct Options {
 };
 
 const char* const Usage =
-    "usage: pressdiag [--simulate[=demo|v2|sensor|new]] [--app-dir DIR]\n"
+    "usage: pressdiag [--simulate[=demo|v2|sensor|new|board]] [--app-dir DIR]\n"
     "                 [--manufacturer] [--production] [--debug] [--reports] [--quit-after MS]\n";
 
 // nullopt after printing what is wrong.

@@ -23,6 +23,9 @@ const Command Commands[] = {
     {"flash", "flash FILE                download a firmware HEX file into the tool's bootloader", cmdFlash, false},
     {"checksum", "checksum FILE [--write]   a parameter set's checksum and its own CS; --write stores it as CS", cmdChecksum, false},
     {"program-controller", "program-controller [--port DEVICE] [--unprotect] [--no-start] [--verify] FILE.hex   program a controller through its serial bootloader", cmdProgramController, false},
+    {"eol-test", "eol-test [--test N]       end-of-line test of the board in the test adapter (all nine tests, or test N);\n"
+                 "                            questions on stderr, answered on stdin (y/j, n; end of input = n), result rows on stdout",
+     cmdEolTest, false},
     {"render", "render --image NAME [--size WxH] [--lang N] (FILE | --tool PATH) OUT.png   draw a cycle file as the chart does", cmdRender, true},
     {"report", "report [--lang N] [--comment TEXT] (--pdf OUT.pdf | --jpeg OUT.jpg) [YYYYMMDD\\NNNNNN]   single-cycle report\n"
                "  report --day YYYYMMDD [--cycles NNNNNN,...] [--lang N] (--pdf OUT.pdf | --jpeg OUT.jpg)   multi-cycle report",
@@ -31,7 +34,7 @@ const Command Commands[] = {
 
 void usage()
 {
-    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new]] COMMAND [ARGS]\ncommands:\n", stderr);
+    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board]] COMMAND [ARGS]\ncommands:\n", stderr);
     for (const auto& c : Commands)
         std::fprintf(stderr, "  %s\n", c.usage);
 }

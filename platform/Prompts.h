@@ -22,6 +22,8 @@ struct FileDialogRequest {
 struct PrintDialogRequest {
     bool pageRangeEnabled = true;  // allow choosing a page range
     bool selectionEnabled = true;  // allow "selection"
+    // false: nothing else either (one copy, no collation, page set or printer options)
+    bool otherOptionsEnabled = true;
     int fromPage = 1;
     int toPage = 1;
     int minPage = 1;

@@ -43,6 +43,9 @@ constexpr std::uint8_t WarningBatteryLow = 0x10;
 constexpr std::uint16_t ChargedBatteryMv = 16750;
 constexpr std::uint16_t SwapBatteryBelowMv = 15300;
 constexpr std::uint16_t DrainPerCycleMv = 2;
+// The test adapter feeds the board from a lab supply; the room is warm.
+constexpr std::uint16_t AdapterSupplyMv = 16000;
+constexpr std::uint16_t AdapterTemperature = 24;
 
 // Little-endian numbers of 1, 2 or 4 bytes in the parameter block.
 void putLe(SimParameterBytes& b, std::size_t at, std::uint32_t v, int width)
@@ -259,9 +262,9 @@ struct ScenarioData {
     std::vector<DiaryLine> customerDiary;  // KTB
     std::vector<DiaryLine> serviceDiary;   // STB
     bool recording;  // records a cycle every 20 s while talked to
-    // Fresh from the final test: every cycle in the green band, the service count the full
-    // interval less the cycles recorded.
-    bool fresh;
+    bool greenOnly;         // fresh from the final test: every recorded cycle in the green band
+    bool fullServiceCount;  // the service count is the full interval less the cycles recorded
+    bool adapterPowered;    // a board in the test adapter: the lab supply's voltage, room temperature
 };
 
 const std::vector<ScenarioData>& scenarios()
@@ -276,21 +279,25 @@ const std::vector<ScenarioData>& scenarios()
          {{420, "Endprüfung bestanden, Kalibrierfahrt 120 kN"},
           {190, "Wartung: Hydrauliköl gewechselt, Dichtungen geprüft"},
           {190, "Servicezähler zurückgesetzt, Firmware V2.14 aufgespielt"}},
-         true, false},
+         true, false, false, false},
         {SimScenario::V2, "v2", 2, 3, 20, 80, 18250, 4840, 5000, "Standard 60kN", "0612-0815", "AKP 60", 0x00000101, 2000,
          60000, 59100, false, "V1.08", "BL V1.00", 1150, 14, 5,
          {{1150, "Übergabe an Kolonne 3"}, {640, "Gehäuse gerissen, zur Reparatur eingeschickt"}},
          {{1160, "Endprüfung bestanden"},
           {625, "Gehäuse erneuert, Kalibrierfahrt 60 kN"},
           {210, "Wartung, Motorkohlen gewechselt"}},
-         false, false},
+         false, false, false, false},
         {SimScenario::Sensor, "sensor", 3, 3, 20, 80, 860, 860, 10000, "Drucksensor 120kN", "0901-2231", "AKP 120 DS", 0, 0,
          0, 0, true, "V2.20 DS", nullptr, 120, 11, 0,
          {{120, "In Betrieb genommen"}},
          {{125, "Endprüfung bestanden, Drucksensor kalibriert (0 / 1000 bar)"}},
-         false, false},
+         false, false, false, false},
         {SimScenario::New, "new", 3, 1, 3, 5, 0, 0, 10000, nullptr, "0912-0042", nullptr, 0, 0, 0, 0, false, nullptr,
-         nullptr, -1, 0, 0, {}, {{2, "Endprüfung bestanden, Kalibrierfahrt 120 kN"}}, false, true},
+         nullptr, -1, 0, 0, {}, {{2, "Endprüfung bestanden, Kalibrierfahrt 120 kN"}}, false, true, true, false},
+        // A board in the test adapter straight after controller programming: test firmware, an
+        // empty data card, no counters, no tool data yet, powered from the adapter's supply.
+        {SimScenario::Board, "board", 3, 0, 20, 80, 0, 0, 10000, "", "", nullptr, 0, 0, 0, 0, false,
+         "T2.14 Pruefsoftware", nullptr, -1, 0, 0, {}, {}, false, false, true, true},
     };
     return table;
 }
@@ -392,8 +399,8 @@ void SimulatedTool::loadScenario(SimScenario scenario)
 
     info_.CycleCount = baseCycles;
     info_.MotorTimeMs = baseCycles * 8700;
-    info_.ChipTempRaw = 26;
-    info_.BatteryMillivolts = ChargedBatteryMv;
+    info_.ChipTempRaw = data.adapterPowered ? AdapterTemperature : 26;
+    info_.BatteryMillivolts = data.adapterPowered ? AdapterSupplyMv : ChargedBatteryMv;
     if (data.pressureSensor)
         setPressureBar(0);
 
@@ -430,7 +437,7 @@ void SimulatedTool::loadScenario(SimScenario scenario)
     info_.WarningFlags = 0;
     info_.ServiceCount = static_cast<std::uint16_t>(std::clamp<std::int64_t>(
         static_cast<std::int64_t>(serviceInterval) - sinceService - (info_.CycleCount - baseCycles), 1, 0xFFFF));
-    if (data.fresh)
+    if (data.fullServiceCount)
         info_.ServiceCount = static_cast<std::uint16_t>(serviceInterval - static_cast<std::uint32_t>(info_.CycleCount));
     updateServiceWarning();
     calibration_ = {getLe(committed_, Block::AwNomVal, 4), getLe(committed_, Block::AwKalVal, 4)};
@@ -445,7 +452,7 @@ void SimulatedTool::writeCycle(std::int64_t naiveMs, bool history)
                       committed_[Block::MaxAwGruen], committed_[Block::MaxAwGelb]};
     const int roll = uniform(rng_, 0, 99);
     CycleKind kind = CycleKind::Green;
-    if (!scenarioData(scenario_).fresh) {
+    if (!scenarioData(scenario_).greenOnly) {
         if (roll < 8)
             kind = CycleKind::Yellow;
         else if (roll < 10)

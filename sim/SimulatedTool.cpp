@@ -114,9 +114,7 @@ void SimulatedTool::plugIn()
         return;
     plugged_ = true;
     backAtTick_ = 0;
-    motorMode_ = SimMotorMode::Stop;
-    standby_ = false;
-    applyMotor();
+    board_.powerUp();
 }
 
 void SimulatedTool::enterBootloader()
@@ -124,8 +122,7 @@ void SimulatedTool::enterBootloader()
     plugged_ = true;
     leaveBus(0);
     bootloader_ = true;
-    motorMode_ = SimMotorMode::Stop;
-    applyMotor();
+    board_.powerUp();
 }
 
 // --- fault injection -------------------------------------------------------------------------
@@ -192,6 +189,8 @@ bool SimulatedTool::receiveRequest(const Payload& request)
         }
     }
     execute(request, current_);
+    if (!bootloader_)
+        board_.afterReply(request, current_);
     return true;
 }
 
@@ -241,8 +240,9 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
         simFailureReply(reply);
         return;
     }
-    if (standby_ && code != static_cast<std::uint8_t>(Cmd::TestStandby))
-        standby_ = false;  // any request wakes the board
+    board_.beforeRequest(code);
+    if (board_.execute(request, reply))
+        return;  // the test commands, and what a faulty board refuses
     if (!known || (known->argCount != SimNoArgCount && request[CmdArg::Count] != known->argCount) ||
         !known->handler(request, reply))
         simFailureReply(reply);  // a code the firmware does not know, a wrong count or a refused request
@@ -347,24 +347,8 @@ void SimulatedTool::setUpCommands()
         committed_ = staged_;
         return true;
     });
-    add(Cmd::TestLeds, 2, false, [this](const Payload& request, Payload&) {
-        leds_ = {request[CmdArg::Args], request[CmdArg::Args + 1]};
-        return true;
-    });
-    add(Cmd::TestMotor, 1, false, [this](const Payload& request, Payload&) {
-        const std::uint8_t mode = request[CmdArg::Args];
-        if (mode != SimMotorMode::Stop && mode != SimMotorMode::Right && mode != SimMotorMode::Left)
-            return false;
-        motorMode_ = mode;
-        applyMotor();
-        return true;
-    });
-    add(Cmd::TestStandby, 0, false, [this](const Payload&, Payload&) {
-        motorMode_ = SimMotorMode::Stop;
-        applyMotor();
-        standby_ = true;
-        return true;
-    });
+    // TestLeds, TestMotor and TestStandby are the board's (SimBoard), which answers them before
+    // this table is consulted.
 }
 
 void SimulatedTool::answerInfo(Payload& reply)
@@ -471,8 +455,7 @@ void SimulatedTool::finishFirmware()
         firmwareVersion = version;
     }
     bootloader_ = false;
-    motorMode_ = SimMotorMode::Stop;
-    applyMotor();
+    board_.powerUp();
     leaveBus(SimRestartMs);
 }
 
@@ -491,30 +474,6 @@ void SimulatedTool::setToolMs(std::int64_t naiveMs)
 {
     clockBaseTick_ = clock_.tickMs();
     clockBaseMs_ = naiveMs;
-}
-
-void SimulatedTool::setOvercurrentButton(bool pressed)
-{
-    overcurrentButton_ = pressed;
-    applyMotor();
-}
-
-void SimulatedTool::applyMotor()
-{
-    switch (motorMode_) {
-    case SimMotorMode::Right:
-        info_.MotorCurrent = overcurrentButton_ ? motor_.overcurrentLoad : motor_.runCurrentRight;
-        info_.HallPeriod = motor_.hallPeriodRight;
-        break;
-    case SimMotorMode::Left:
-        info_.MotorCurrent = overcurrentButton_ ? motor_.overcurrentLoad : motor_.runCurrentLeft;
-        info_.HallPeriod = motor_.hallPeriodLeft;
-        break;
-    default:
-        info_.MotorCurrent = 0;
-        info_.HallPeriod = 0;
-        break;
-    }
 }
 
 void SimulatedTool::setPressureBar(double bar)

@@ -23,6 +23,7 @@ class DiaryFeature;
 class CalibrationFeature;
 class FirmwareFeature;
 class ControllerFeature;
+class ProductionTestFeature;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -65,6 +66,7 @@ public:
     // The fifteen buttons the monitor enables while a tool is connected, in its order.
     std::array<QWidget*, 15> serviceButtons() const;
     bool formShown() const { return shown_; }
+    ProductionTestFeature& productionTest() { return *productionTest_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,9 +108,13 @@ private:
     std::unique_ptr<CalibrationFeature> calibration_;
     std::unique_ptr<FirmwareFeature> firmware_;
     std::unique_ptr<ControllerFeature> controller_;
+    std::unique_ptr<ProductionTestFeature> productionTest_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
+    // Our own catalogue of Qt texts that Debian's translation of a language lacks (Swedish).
+    QTranslator ownQtTranslator_;
     bool qtTranslatorInstalled_ = false;
+    bool ownQtTranslatorInstalled_ = false;
     std::array<QPixmap, 4> ledImage_;
     bool shown_ = false;
     bool inTick_ = false;

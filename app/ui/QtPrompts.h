@@ -3,6 +3,8 @@
 
 #include "platform/Prompts.h"
 
+class QFileDialog;
+class QPrintDialog;
 class QWidget;
 
 class QtPrompts final : public Prompts {
@@ -24,3 +26,14 @@ public:
 private:
     QWidget* parent_;
 };
+
+// The print dialog for a request. Without otherOptionsEnabled it offers only the page range and
+// the selection (as the request allows them) and the choice of printer. Qt has no option for the
+// number of copies, the page set or the options tab, so those controls are found by the names Qt
+// gives them and disabled each time the dialog is shown; a Qt whose dialog names them otherwise
+// leaves them enabled, with the count of copies still set to one beforehand.
+QPrintDialog* makeLimitedPrintDialog(QPagedPaintDevice& printer, const PrintDialogRequest& request, QWidget* parent);
+
+// Sizes and dates in the file dialog's list in the program's language (the default locale), not
+// the desktop's, which Qt's file list would use.
+void localizeFileDialog(QFileDialog& dialog);

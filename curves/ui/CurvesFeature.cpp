@@ -142,7 +142,10 @@ void CurvesFeature::DrawCycleChart(const QString& path, ChartImage image, bool u
     const CycleChartDrawing d = drawToolCycle(ctx_.link, path, work, image, chart_);
     if (d.result.outcome == DrawOutcome::Drawn) {
         bitmap = work;
-        label->setPixmap(QPixmap::fromImage(bitmap));
+        // The on-screen chart is shown at the screen's resolution; the bitmap itself keeps the
+        // form's pixels for saving and printing.
+        const qreal dpr = image == ChartImage::ImgChart ? label->devicePixelRatioF() : 1.0;
+        label->setPixmap(QPixmap::fromImage(chartForScreen(bitmap, image, d.result, chart_.geometry, dpr)));
         if (updateLabels)
             writeLabels(*d.result.file);
         if (image == ChartImage::ImgChart)
@@ -240,6 +243,7 @@ void CurvesFeature::BtnPrintChartClick()
     PrintDialogRequest request;
     request.pageRangeEnabled = true;
     request.selectionEnabled = true;
+    request.otherOptionsEnabled = false;
     request.fromPage = request.toPage = 1;
     request.minPage = request.maxPage = 1;
     if (!ctx_.prompts.printDialog(*printer, request))
