@@ -269,6 +269,7 @@ void SimulatedTool::plugIn()
         return;
     plugged_ = true;
     backAtTick_ = 0;
+    stalled_ = false;
     motorMode_ = SimMotorMode::Stop;
     standby_ = false;
     applyMotor();
@@ -297,6 +298,7 @@ void SimulatedTool::clearFailures()
     injections_.clear();
     busyPolls_ = 0;
     stalePolls_ = 0;
+    stalled_ = false;
 }
 
 bool SimulatedTool::takeInjection(SimFailure mode, std::uint8_t code)
@@ -343,6 +345,25 @@ bool SimulatedTool::receiveRequest(const Payload& request)
                 --it->remaining;
             break;
         }
+        for (auto it = injections_.begin(); it != injections_.end(); ++it) {
+            if (it->mode != SimFailure::Stall || (it->code != 0 && it->code != code))
+                continue;
+            if (it->remaining <= 0 && it->remaining != SimForever) {
+                injections_.erase(it);
+                stalled_ = true;
+            } else if (it->remaining != SimForever) {
+                --it->remaining;
+            }
+            break;
+        }
+    }
+    if (stalled_) {
+        // The request is taken on the bus, but nothing acts on it and nothing answers.
+        current_.fill(0);
+        previous_.fill(0);
+        busyPolls_ = 0;
+        stalePolls_ = 0;
+        return true;
     }
 
     if (cycleRecording_) {

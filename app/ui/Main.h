@@ -103,4 +103,6 @@ private:
     bool shown_ = false;
     bool inTick_ = false;
     bool closed_ = false;
+    // The language the settings file held at start; FormClose writes only a different one.
+    std::uint32_t languageAtStart_ = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 const QString MessageCaption = QStringLiteral("Info");
@@ -128,7 +129,11 @@ void TFwUpdateDlg::BtnUpdateClick()
     ui_->BtnUpdate->setEnabled(true);
     ui_->ProgressBar->setVisible(false);
     update_.start();
-    updateLog_.close();
+    if (!updateLog_.close())
+        unwritten_.prepend(updateLog_.path());
+    // The download's result stands; the files of its record that did not reach the disk are said.
+    for (const QString& file : std::exchange(unwritten_, {}))
+        ctx_.prompts.message(QStringLiteral("Error"), fileWriteFailedText(lang, file), PromptIcon::Error);
     running_ = false;
     if (ok)
         accept();
@@ -156,5 +161,6 @@ bool TFwUpdateDlg::DownloadFirmware()
         ui_->ProgressBar->setValue(position);
         QCoreApplication::processEvents();
     };
-    return ::DownloadFirmware(ctx_.link, ctx_.clock, path, ctx_.paths.currentDir, image_, updateLog_.sink(), observer);
+    return ::DownloadFirmware(ctx_.link, ctx_.clock, path, ctx_.paths.currentDir, image_, updateLog_.sink(), observer,
+                              &unwritten_);
 }

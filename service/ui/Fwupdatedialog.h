@@ -63,6 +63,8 @@ private:
     std::unique_ptr<Ui::TFwUpdateDlg> ui_;
     MainContext& ctx_;
     UpdateLog updateLog_;
+    // Files of this run (the dump) that could not be written.
+    QStringList unwritten_;
     HexImage image_;
     QString presetHexPath_;
     QTimer update_;
