@@ -12,18 +12,18 @@
 #include <sys/stat.h>
 
 namespace {
-struct Run {
+struct ProcessRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run start(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+ProcessRun start(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    Run r;
+    ProcessRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
@@ -35,7 +35,7 @@ Run start(const QString& program, const QStringList& args, const QProcessEnviron
     return r;
 }
 
-Run cli(const QStringList& args) { return start(QStringLiteral(PRESSDIAG_CLI), args); }
+ProcessRun cli(const QStringList& args) { return start(QStringLiteral(PRESSDIAG_CLI), args); }
 
 QByteArray readAll(const QString& path)
 {
@@ -69,7 +69,7 @@ TEST(CliFiles, ChecksumCheckAnswersInTheExitStatus)
     const QString set = dir.filePath("set.tcf");
     put(set, parameterSet(400, false));
     // The matching CS of this content, as the program computes it.
-    const Run plain = cli({"checksum", set});
+    const ProcessRun plain = cli({"checksum", set});
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     const QString sum = plain.out.section('\n', 0, 0);
     ASSERT_FALSE(sum.isEmpty());
@@ -125,9 +125,11 @@ TEST(CliFiles, ExitStatusesOfBothPrograms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = start(c.program, c.args, noDisplay);
+        const ProcessRun r = start(c.program, c.args, noDisplay);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        EXPECT_TRUE(r.out.startsWith(QLatin1String(c.printed))) << r.out.toStdString();
+        if (*c.printed) {
+            EXPECT_TRUE(r.out.startsWith(QLatin1String(c.printed))) << r.out.toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("o.png")));
 }
@@ -139,12 +141,12 @@ TEST(CliFiles, TheGuiMakesAMissingAppFolderOrSaysWhyNot)
     put(dir.filePath("file"), "not a folder");
     QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
     offscreen.insert("QT_QPA_PLATFORM", "offscreen");
-    const Run made = start(PRESSDIAG_GUI, {"--simulate", "--app-dir", dir.filePath("new/app"), "--quit-after", "0"}, offscreen);
+    const ProcessRun made = start(PRESSDIAG_GUI, {"--simulate", "--app-dir", dir.filePath("new/app"), "--quit-after", "0"}, offscreen);
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath("new/app")).isDir());
 
     for (const QString& bad : {dir.filePath("file"), dir.filePath("file/sub")}) {
-        const Run r = start(PRESSDIAG_GUI, {"--simulate", "--app-dir", bad, "--quit-after", "0"}, offscreen);
+        const ProcessRun r = start(PRESSDIAG_GUI, {"--simulate", "--app-dir", bad, "--quit-after", "0"}, offscreen);
         EXPECT_EQ(r.exitCode, 2) << bad.toStdString();
         EXPECT_TRUE(r.err.contains(bad)) << r.err.toStdString();
     }
@@ -177,24 +179,25 @@ TEST(CliFiles, AFullDiskLeavesEveryOutputAsItWasAndFails)
     ASSERT_TRUE(QDir().mkpath(mount));
     put(src.filePath("set.tcf"), parameterSet(8805, false));
     put(src.filePath("small.tcf"), parameterSet(405, false));
-    const Run ls = cli({"--simulate", "ls", today() + "\\*"});
+    const ProcessRun ls = cli({"--simulate", "ls", today() + "\\*"});
     ASSERT_EQ(ls.exitCode, 0);
     const QString cycle = today() + "\\" + ls.out.section('\n', 0, 0);
     ASSERT_EQ(cli({"--simulate", "get", cycle, src.filePath("cycle.bin")}).exitCode, 0);
 
     // 16 KB: the 8,805-byte set takes three 4 KB pages and leaves one free, as in the report.
-    const QString script = QStringLiteral(R"(
+    const QString script = QStringLiteral(R"SH(
 D="$1"; CLI="$2"; S="$3"; CYCLE="$4"
 mount -t tmpfs -o size=16k tmpfs "$D" 2>/dev/null || exit 77
 cp "$S/set.tcf" "$D/set.tcf"
 "$CLI" checksum "$D/set.tcf" --write >/dev/null 2>"$S/err.checksum"; echo "checksum=$?"
 cmp -s "$S/set.tcf" "$D/set.tcf" && echo "set=unchanged"
 echo "files=$(ls -A "$D" | tr '\n' ' ')"
+umount "$D" && mount -t tmpfs -o size=64k tmpfs "$D" || exit 77
 printf 'old picture' > "$D/out.png"
 printf 'old cycle' > "$D/cycle.bin"
 printf 'old report' > "$D/report.pdf"
 cp "$S/small.tcf" "$D/small.tcf"
-dd if=/dev/zero of="$D/fill" bs=1k count=64 2>/dev/null
+dd if=/dev/zero of="$D/fill" bs=1k count=128 2>/dev/null
 "$CLI" checksum "$D/small.tcf" --write >/dev/null 2>"$S/err.small"; echo "small=$?"
 cmp -s "$S/small.tcf" "$D/small.tcf" && echo "small=unchanged"
 "$CLI" render --image ImgChart "$S/cycle.bin" "$D/out.png" >/dev/null 2>"$S/err.render"; echo "render=$?"
@@ -202,8 +205,8 @@ cmp -s "$S/small.tcf" "$D/small.tcf" && echo "small=unchanged"
 "$CLI" --simulate report --pdf "$D/report.pdf" >/dev/null 2>"$S/err.report"; echo "report=$?"
 echo "out.png=$(cat "$D/out.png") cycle.bin=$(cat "$D/cycle.bin") report.pdf=$(cat "$D/report.pdf")"
 echo "files=$(ls -A "$D" | tr '\n' ' ')"
-)");
-    const Run r = start(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", mount, PRESSDIAG_CLI, src.path(), cycle});
+)SH");
+    const ProcessRun r = start(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", mount, PRESSDIAG_CLI, src.path(), cycle});
     if (r.exitCode == 77 || (r.exitCode != 0 && r.out.isEmpty()))
         GTEST_SKIP() << "no tmpfs in a private mount namespace here: " << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
@@ -217,7 +220,7 @@ echo "files=$(ls -A "$D" | tr '\n' ' ')"
         "get=1",
         "report=1",
         "out.png=old picture cycle.bin=old cycle report.pdf=old report",
-        "files=cycle.bin fill out.png report.pdf set.tcf small.tcf ",
+        "files=cycle.bin fill out.png report.pdf small.tcf ",
     };
     EXPECT_EQ(lines, expected) << r.err.toStdString();
     for (const char* command : {"checksum", "small", "render", "get", "report"}) {

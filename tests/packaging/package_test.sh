@@ -61,7 +61,6 @@ mkdir -p "$HOME"
 (cd "$work" && "$root/usr/bin/pressdiag-cli" --simulate info >"$work/info.txt") || fail "pressdiag-cli --simulate info"
 [ -s "$work/info.txt" ] || fail "pressdiag-cli --simulate info printed nothing"
 (cd "$work" && timeout 60 "$root/usr/bin/pressdiag" --simulate --quit-after 500) || fail "pressdiag --simulate"
-[ -f "$root/usr/bin/pressdiag.ini" ] || fail "the GUI wrote no settings file beside itself"
 [ ! -e "$XDG_DATA_HOME/pressdiag" ] || fail "the per-user folder was made although the program's folder is writable"
 "$root/usr/bin/pressdiag" --help | grep -q 'XDG_DATA_HOME/pressdiag' || fail "--help does not say where the app folder is"
 

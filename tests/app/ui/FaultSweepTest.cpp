@@ -96,9 +96,11 @@ const Operation operations[] = {
      [](MainWindowHarness& h, int) {
          h.prompts.answerDialog([](QDialog& d) {
              auto& dlg = dynamic_cast<TKalRunDlg&>(d);
+             dlg.show();  // showing starts the run on the tool
              (dlg.ui().BtnOk->isEnabled() ? dlg.ui().BtnOk : dlg.ui().BtnAbbruch)->click();
-             if (dlg.result() == 0 && dlg.isVisible())
+             if (dlg.isVisible())
                  dlg.ui().BtnAbbruch->click();
+             dlg.hide();
              return dlg.result();
          });
      },
@@ -119,6 +121,8 @@ struct Loaded {
     bool operator==(const Loaded&) const = default;
 };
 
+// The monitor's ticks after the tool is back: one opens and loads it, the next refreshes the
+// read-outs that follow the link.
 void reconnect(MainWindowHarness& h)
 {
     h.tool().clearFailures();
@@ -126,6 +130,7 @@ void reconnect(MainWindowHarness& h)
     h.tick();
     if (!h.window().link().Connected)
         h.tick();
+    h.tick();
 }
 
 }  // namespace
@@ -172,7 +177,9 @@ TEST(FaultSweep, UnpluggedOrStalledAtEveryExchange)
                 reconnect(h);
                 ASSERT_TRUE(h.window().link().Connected);
                 EXPECT_FALSE(h.window().link().TimedOut);
-                EXPECT_TRUE(Loaded::of(h) == clean);
+                const Loaded now = Loaded::of(h);
+                EXPECT_TRUE(now == clean) << now.machine.toStdString() << " / " << now.serial.toStdString() << " / "
+                                          << now.cycles.toStdString() << " / " << now.diary.toStdString();
                 op.afterReconnect(h, k);
                 EXPECT_TRUE(h.prompts.scriptDone());
                 h.prompts.clear();
