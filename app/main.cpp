@@ -6,12 +6,16 @@
 #include "platform/Clock.h"
 #include "platform/HidapiPlatform.h"
 #include "platform/Shell.h"
+#include "production/ProgramController.h"
 #include "sim/SimHidPlatform.h"
+#include "sim/SimProductionBench.h"
+#include "sim/SimSampleImages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -156,9 +160,29 @@ int run(Application& app, const Options& o)
 {
     SystemClock clock;
     std::unique_ptr<HidPlatform> hid;
+    // The production page of the simulation: a board in the test adapter on a pseudo-terminal at
+    // the real line's pace, whose USB side is the simulated tool, and sample images for the HEX
+    // keys the settings file leaves empty.
+    std::unique_ptr<SimProductionBench> bench;
+    QTemporaryDir samples;
+    ControllerBench controller;
     if (o.simulate) {
         auto sim = std::make_unique<SimHidPlatform>(clock);
-        sim->addTool(o.scenario);
+        SimulatedTool& tool = sim->addTool(o.scenario);
+        if (o.production) {
+            bench = std::make_unique<SimProductionBench>(clock, SimProductionBench::Wiring::PseudoTerminal, &tool,
+                                                         false, ControllerBaud);
+            controller.lines = bench.get();
+            // The tool's USB side at the pace of full-speed HID too (one frame per report), so the
+            // firmware download that follows takes the time it takes on the bench.
+            tool.setLatencyMs(1.0);
+            if (samples.isValid() && SimWriteSampleImages(samples.path().toStdString())) {
+                const QDir dir(samples.path());
+                controller.samples = {dir.filePath(QLatin1String(SimUsbBootloaderFile)),
+                                      dir.filePath(QLatin1String(SimTestFirmwareFile)),
+                                      dir.filePath(QLatin1String(SimSeriesFirmwareFile))};
+            }
+        }
         hid = std::move(sim);
     } else {
         hid = std::make_unique<HidapiPlatform>();
@@ -169,6 +193,7 @@ int run(Application& app, const Options& o)
     services.manufacturer = o.manufacturer;
     services.production = o.production;
     services.debug = o.debug;
+    services.controllerBench = bench ? &controller : nullptr;
 
     THauptDialog window(services);
     prompts.setParent(&window);

@@ -54,7 +54,7 @@ void runOnce(unsigned baud, benchmark::State& state, double* lineModelMs, double
         state.SkipWithError("libraries not loaded");
         return;
     }
-    ProgramContext ctx{clock, prompts, bench, libs, ControllerPort{}, {}, {}, {}, {}, {}};
+    ProgramContext ctx{clock, prompts, bench, libs, ControllerPort{}, {}, {}, {}, {}, {}, {}};
     const std::uint64_t start = bench.line()->nowUs();
     if (!ProgramController(ctx, {hex, true, false, false}) || prompts.messages)
         state.SkipWithError("programming failed");

@@ -2,14 +2,13 @@
 // command line, as the production page does it, for production lines and scripts.
 #include "cli/Cli.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/QtSerialLines.h"
 #include "production/ProgramController.h"
 #include "sim/SimProductionBench.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <cstdio>
 
 namespace {
@@ -79,8 +78,11 @@ int cmdProgramController(CliArgs& args)
     SystemClock clock;
     StderrPrompts prompts;
     ControllerLibraries libraries;
-    const QString ini = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pressdiag.ini"));
-    ControllerPort settings = ControllerPort::fromSettings(ini);
+    // The settings file the program itself uses, in the same app folder (the per-user folder for an
+    // installed package, where nothing beside /usr/bin can be read).
+    AppPaths paths = AppPaths::forRunningProgram();
+    paths.executableName = QStringLiteral("pressdiag");
+    ControllerPort settings = ControllerPort::fromSettings(paths.iniPath());
     if (!port.isEmpty())
         settings.device = port;
 
@@ -96,7 +98,8 @@ int cmdProgramController(CliArgs& args)
     ProgramContext ctx{clock, prompts, *lines, libraries, settings,
                        [](const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); },
                        {}, {}, {},
-                       [](const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); }};
+                       [](const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); },
+                       {}};
     const bool ok = ProgramController(ctx, request);
     std::fflush(stdout);
     return ok ? ExitOk : ExitFailure;

@@ -5,6 +5,12 @@
 
 #include <QString>
 
+// Time-outs the port is left with for the bootloader library: read interval, and per byte plus a
+// constant for whole reads and writes.
+inline constexpr unsigned SerialReadIntervalMs = 500;
+inline constexpr unsigned SerialMsPerByte = 50;
+inline constexpr unsigned SerialTotalConstantMs = 2000;
+
 class SerialLines {
 public:
     virtual ~SerialLines() = default;

@@ -55,11 +55,14 @@ QString ControllerLibraries::filesFileName()
 QStringList ControllerLibraries::defaultFolders()
 {
     QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
+    if (QCoreApplication::instance()) {
+        const QString bin = QCoreApplication::applicationDirPath();
+        folders << bin;
 #ifdef PRESSDIAG_PRIVATE_LIBDIR
-    folders << QStringLiteral(PRESSDIAG_PRIVATE_LIBDIR);
+        // Installed (or unpacked) as <prefix>/bin beside <prefix>/lib/pressdiag.
+        folders << QDir::cleanPath(bin + QStringLiteral("/../") + QStringLiteral(PRESSDIAG_PRIVATE_LIBDIR));
 #endif
+    }
     return folders;
 }
 

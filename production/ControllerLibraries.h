@@ -47,8 +47,8 @@ public:
     // The platform's file names: libSTBLLIB.so / STBLLIB.dll, libFILES.so / FILES.dll.
     static QString stblFileName();
     static QString filesFileName();
-    // Where the libraries are looked for, in order: the program's folder, then the installed
-    // private library folder.
+    // Where the libraries are looked for, in order: the program's folder (a build tree), then the
+    // private library folder of an installed or unpacked package (../lib/pressdiag from it).
     static QStringList defaultFolders();
 
     explicit ControllerLibraries(QStringList folders = defaultFolders());

@@ -52,6 +52,22 @@ ControllerPort ControllerPort::fromSettings(const QString& iniPath)
     return p;
 }
 
+ControllerSettings ControllerSettings::fromSettings(const QString& iniPath, const ControllerHexFiles& fallback)
+{
+    const Profile ini(iniPath);
+    const QString section = QStringLiteral("Fertigung");
+    ControllerSettings s;
+    s.port = ControllerPort::fromSettings(iniPath);
+    const auto path = [&](const char* key, const QString& otherwise) {
+        const QString v = ini.readString(section, QLatin1String(key)).left(1023);
+        return v.isEmpty() ? otherwise : v;
+    };
+    s.hex.blHexFn = path("BlHexFn", fallback.blHexFn);
+    s.hex.tstHexFn = path("TstHexFn", fallback.tstHexFn);
+    s.hex.appHexFn = path("AppHexFn", fallback.appHexFn);
+    return s;
+}
+
 QString ControllerMessageCaption()
 {
     const QString name = QCoreApplication::applicationName();
@@ -71,7 +87,7 @@ void ControllerLineSequenceRestart(SerialLines& lines, Clock& clock, const std::
 bool ProgramController(ProgramContext& ctx, const ProgramRequest& request)
 {
     const auto fail = [&ctx](const QString& text) {
-        ctx.prompts.message(ControllerMessageCaption(), text, PromptIcon::None);
+        ctx.prompts.message(ctx.caption.isEmpty() ? ControllerMessageCaption() : ctx.caption, text, PromptIcon::None);
         return false;
     };
     const auto events = [&ctx] {

@@ -7,6 +7,7 @@
 #include "production/ControllerLibraries.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -44,6 +45,31 @@ struct ProgramContext {
     std::function<void(std::uint32_t position)> progress;
     std::function<void()> processEvents;
     std::function<void(const QString&)> report;  // one line per element and one for the start
+    QString caption;  // of the message boxes; empty: ControllerMessageCaption()
+};
+
+// The three HEX files of section "Fertigung".
+struct ControllerHexFiles {
+    QString blHexFn;   // USB bootloader, through the serial bootloader
+    QString tstHexFn;  // test firmware, over USB after it
+    QString appHexFn;  // series firmware, over USB
+};
+
+// What the production page is wired to besides the main window. The product passes none (the real
+// serial port, the libraries where the program is installed); the simulation and tests pass their
+// bench.
+struct ControllerBench {
+    SerialLines* lines = nullptr;  // the adapter's serial port; null: the real one (Qt SerialPort)
+    QStringList libraryFolders;    // where the libraries are looked for; empty: the default folders
+    ControllerHexFiles samples;    // simulation: the sample images used for HEX keys left empty
+};
+
+// The settings of section "Fertigung" that the production page reads.
+struct ControllerSettings {
+    ControllerPort port;
+    ControllerHexFiles hex;  // at most 1023 characters each
+    // Missing keys: COM1, no device, empty paths; a path left empty is taken from fallback.
+    static ControllerSettings fromSettings(const QString& iniPath, const ControllerHexFiles& fallback = {});
 };
 
 inline constexpr std::uint32_t ControllerBlockSize = 16;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,11 +34,13 @@ void fillCodeLike(std::vector<std::uint8_t>& v, std::size_t from, std::uint32_t 
     }
 }
 
-SimImageBlock firmware(std::uint32_t size, const char* label, std::uint32_t seed)
+// label, then the version the tool reports once it runs the image (after the marker it looks for).
+SimImageBlock firmware(std::uint32_t size, const char* label, const char* version, std::uint32_t seed)
 {
     SimImageBlock b{0x3000, std::vector<std::uint8_t>(size)};
     fillCodeLike(b.data, 0, seed);
-    std::memcpy(b.data.data() + 0x100, label, std::strlen(label));
+    const std::string text = std::string(label) + " FWV=" + version;
+    std::memcpy(b.data.data() + 0x100, text.c_str(), text.size() + 1);
     return b;
 }
 
@@ -88,12 +91,30 @@ std::string SimUsbBootloaderHex()
 
 std::string SimTestFirmwareHex()
 {
-    const SimImageBlock b = firmware(16 * 1024, "PRESSDIAG SIM TEST FIRMWARE", 7);
+    const SimImageBlock b = firmware(16 * 1024, "PRESSDIAG SIM TEST FIRMWARE", SimTestFirmwareVersion, 7);
     return SimIntelHex(std::span(&b, 1), false);
 }
 
 std::string SimSeriesFirmwareHex()
 {
-    const SimImageBlock b = firmware(40 * 1024, "PRESSDIAG SIM SERIES FIRMWARE", 11);
+    const SimImageBlock b = firmware(40 * 1024, "PRESSDIAG SIM SERIES FIRMWARE", SimSeriesFirmwareVersion, 11);
     return SimIntelHex(std::span(&b, 1), false);
+}
+
+bool SimWriteSampleImages(const std::string& dir, std::string* failed)
+{
+    const std::pair<const char*, std::string> files[] = {{SimUsbBootloaderFile, SimUsbBootloaderHex()},
+                                                         {SimTestFirmwareFile, SimTestFirmwareHex()},
+                                                         {SimSeriesFirmwareFile, SimSeriesFirmwareHex()}};
+    for (const auto& [name, text] : files) {
+        const std::string path = dir + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (!f || std::fclose(f) != 0 || !written) {
+            if (failed)
+                *failed = path;
+            return false;
+        }
+    }
+    return true;
 }

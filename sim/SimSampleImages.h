@@ -26,7 +26,15 @@ std::string SimUsbBootloaderHex();   // 12 KB at 0x08000000, recognised by the s
 std::string SimTestFirmwareHex();    // for the tool's application area, from 0x3000
 std::string SimSeriesFirmwareHex();  // likewise, larger
 
+// The firmware versions the simulated tool reports after running the test or series firmware.
+inline constexpr const char* SimTestFirmwareVersion = "V0.90 Test";
+inline constexpr const char* SimSeriesFirmwareVersion = "V2.21";
+
 // File names of the samples as the build writes them.
 inline constexpr const char* SimUsbBootloaderFile = "usb-bootloader.hex";
 inline constexpr const char* SimTestFirmwareFile = "test-firmware.hex";
 inline constexpr const char* SimSeriesFirmwareFile = "series-firmware.hex";
+
+// Writes the three samples into dir under the names above; false (with the path that failed in
+// *failed) when one cannot be written.
+bool SimWriteSampleImages(const std::string& dir, std::string* failed = nullptr);

@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/Prompts.h"
 #include "platform/Shell.h"
+#include "production/ui/ControllerFeature.h"
 #include "service/ui/CalibrationFeature.h"
 #include "service/ui/DiaryFeature.h"
 #include "service/ui/FirmwareFeature.h"
@@ -118,8 +119,10 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     diaries_ = std::make_unique<DiaryFeature>(*ctx_);
     calibration_ = std::make_unique<CalibrationFeature>(*ctx_);
     firmware_ = std::make_unique<FirmwareFeature>(*ctx_);
+    controller_ = std::make_unique<ControllerFeature>(*ctx_, services.controllerBench);
     ctx_->features = Features{status_.get(),  params_.get(),  paramSets_.get(),   curves_.get(),
                               service_.get(), diaries_.get(), calibration_.get(), firmware_.get()};
+    ctx_->features.controller = controller_.get();
     showProgramTextsFromTheirStart(*this);
     // The status page shows its most recent cycle through the work-curve chart.
     status_->setCycleChartDrawer([this](const QString& path) { curves_->DrawLatestCycle(path); });
@@ -136,6 +139,7 @@ THauptDialog::~THauptDialog()
 {
     searchDevice_.stop();
     // The features refer to the transport and the form: they go first.
+    controller_.reset();
     firmware_.reset();
     calibration_.reset();
     diaries_.reset();

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<DiaryFeature> diaries_;
     std::unique_ptr<CalibrationFeature> calibration_;
     std::unique_ptr<FirmwareFeature> firmware_;
+    std::unique_ptr<ControllerFeature> controller_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
     bool qtTranslatorInstalled_ = false;

@@ -21,6 +21,8 @@ class ServiceFeature;
 class DiaryFeature;
 class CalibrationFeature;
 class FirmwareFeature;
+class ControllerFeature;
+struct ControllerBench;
 
 // The services a main window is built on; the product passes real ones, tests fakes.
 struct Services {
@@ -32,6 +34,8 @@ struct Services {
     bool manufacturer = false;  // --manufacturer
     bool production = false;    // --production
     bool debug = false;         // --debug
+    // The production page's serial port, libraries and sample images; null: the real ones.
+    const ControllerBench* controllerBench = nullptr;
 };
 
 struct Features {
@@ -43,6 +47,7 @@ struct Features {
     DiaryFeature* diaries = nullptr;
     CalibrationFeature* calibration = nullptr;
     FirmwareFeature* firmware = nullptr;
+    ControllerFeature* controller = nullptr;
 };
 
 struct MainContext {

@@ -61,6 +61,10 @@ mkdir -p "$HOME"
 (cd "$work" && "$root/usr/bin/pressdiag-cli" --simulate info >"$work/info.txt") || fail "pressdiag-cli --simulate info"
 [ -s "$work/info.txt" ] || fail "pressdiag-cli --simulate info printed nothing"
 (cd "$work" && timeout 60 "$root/usr/bin/pressdiag" --simulate --quit-after 500) || fail "pressdiag --simulate"
+# The controller libraries come from the package's private folder, not from the build tree.
+(cd "$work" && timeout 120 "$root/usr/bin/pressdiag-cli" --simulate program-controller --verify \
+    "$build/samples/usb-bootloader.hex" >"$work/program.txt") || fail "pressdiag-cli --simulate program-controller"
+grep -q '^start 08000000$' "$work/program.txt" || fail "program-controller did not start the programmed image"
 [ ! -e "$XDG_DATA_HOME/pressdiag" ] || fail "the per-user folder was made although the program's folder is writable"
 "$root/usr/bin/pressdiag" --help | grep -q 'XDG_DATA_HOME/pressdiag' || fail "--help does not say where the app folder is"
 

@@ -28,7 +28,7 @@ public:
     ProgramContext ctx{clock, prompts, bench, libs, ControllerPort{}, [this](const QString& l) { debug.push_back(l); },
                        [this](std::uint32_t a, std::uint32_t b) { ranges.emplace_back(a, b); },
                        [this](std::uint32_t p) { positions.push_back(p); }, {},
-                       [this](const QString& l) { report.push_back(l); }};
+                       [this](const QString& l) { report.push_back(l); }, {}};
 
     void SetUp() override
     {
@@ -111,6 +111,15 @@ TEST_F(ProgramControllerTest, TwoElementsStartAtTheSecondOnesAddress)
     bench.withController([](SimController& c) { c.powerOnInRomBootloader(0); });
     ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), false, false, true}));
     EXPECT_EQ(report.back(), QStringLiteral("08000200 16")) << "without start no GO";
+}
+
+TEST_F(ProgramControllerTest, APortTheLibraryHoldsOpenAlreadyCountsAsOpened)
+{
+    // Left open by an earlier caller: COM_Open answers 2, and the programming goes on over it.
+    ASSERT_EQ(libs.stbl.COM_Open(), STBL_OK);
+    ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(flash(A, 16), counting(16));
 }
 
 TEST_F(ProgramControllerTest, UnprotectReplacesTheErase)
