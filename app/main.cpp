@@ -47,12 +47,13 @@ struct Options {
     bool manufacturer = false;
     bool production = false;
     bool debug = false;
+    bool reports = false;
     int quitAfterMs = -1;  // for measurements: close the window after this long
 };
 
 const char* const Usage =
-    "usage: pressdiag [--simulate[=demo|v2|sensor|new]] [--app-dir DIR]\n"
-    "                 [--manufacturer] [--production] [--debug] [--quit-after MS]\n"
+    "usage: pressdiag [--simulate[=demo|v2|sensor|new|board]] [--app-dir DIR]\n"
+    "                 [--manufacturer] [--production] [--debug] [--reports] [--quit-after MS]\n"
     "       pressdiag --help | --version\n";
 
 // Qt's own options that take a value; they are Qt's business and pass through untouched.
@@ -104,6 +105,8 @@ std::optional<Options> parseOptions(const QStringList& args)
             o.production = true;
         } else if (a == QLatin1String("--debug")) {
             o.debug = true;
+        } else if (a == QLatin1String("--reports")) {
+            o.reports = true;
         } else if (a.startsWith(QLatin1String("--app-dir"))) {
             const auto dir = value(QStringLiteral("--app-dir"));
             if (!dir || dir->isEmpty()) {
@@ -125,7 +128,9 @@ std::optional<Options> parseOptions(const QStringList& args)
             std::fputs("\nSettings file, parameter sets, logo and linked documents are kept in the app folder:\n"
                        "beside the program where that folder is writable (a build tree, an unpacked copy),\n"
                        "else in $XDG_DATA_HOME/pressdiag (usually ~/.local/share/pressdiag), created on first\n"
-                       "start; --app-dir DIR names it outright. The debug page shows the folder in use.\n",
+                       "start; --app-dir DIR names it outright. The debug page shows the folder in use.\n"
+                       "\n--reports shows the buttons Button1 (report of the cycle on the status page) and\n"
+                       "Button2 (report of several cycles of a day); --manufacturer shows them as well.\n",
                        stdout);
             std::exit(0);
         } else if (a == QLatin1String("--version")) {
@@ -194,6 +199,7 @@ int run(Application& app, const Options& o)
     services.production = o.production;
     services.debug = o.debug;
     services.controllerBench = bench ? &controller : nullptr;
+    services.reports = o.reports;
 
     THauptDialog window(services);
     prompts.setParent(&window);

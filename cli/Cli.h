@@ -48,3 +48,4 @@ int cmdFlash(CliArgs& args);
 int cmdRender(CliArgs& args);
 int cmdReport(CliArgs& args);
 int cmdProgramController(CliArgs& args);
+int cmdEolTest(CliArgs& args);

@@ -29,7 +29,7 @@ std::unique_ptr<CliTool> openTool(const CliArgs& args)
     if (args.simulate) {
         const auto scenario = parseSimScenario(args.simulate->toStdString());
         if (!scenario) {
-            printError(QStringLiteral("unknown simulation scenario '%1' (demo, v2, sensor, new)").arg(*args.simulate));
+            printError(QStringLiteral("unknown simulation scenario '%1' (demo, v2, sensor, new, board)").arg(*args.simulate));
             return nullptr;
         }
         auto sim = std::make_unique<SimHidPlatform>(*tool->clock);

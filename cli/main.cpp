@@ -24,6 +24,9 @@ const Command Commands[] = {
     {"flash", "flash FILE                download a firmware HEX file into the tool's bootloader", cmdFlash, false},
     {"checksum", "checksum FILE [--write | --check]   a parameter set's checksum and its own CS; --write stores it as CS; --check exits 3 on a mismatch", cmdChecksum, false},
     {"program-controller", "program-controller [--port DEVICE] [--unprotect] [--no-start] [--verify] FILE.hex   program a controller through its serial bootloader", cmdProgramController, false},
+    {"eol-test", "eol-test [--test N]       end-of-line test of the board in the test adapter (all nine tests, or test N);\n"
+                 "                            questions on stderr, answered on stdin (y/j, n; end of input = n), result rows on stdout",
+     cmdEolTest, false},
     {"render", "render --image NAME [--size WxH] [--lang N] (FILE | --tool PATH) OUT.png   draw a cycle file as the chart does", cmdRender, true},
     {"report", "report [--lang N] [--comment TEXT] (--pdf OUT.pdf | --jpeg OUT.jpg) [YYYYMMDD\\NNNNNN]   single-cycle report\n"
                "  report --day YYYYMMDD [--cycles NNNNNN,...] [--lang N] (--pdf OUT.pdf | --jpeg OUT.jpg)   multi-cycle report",
@@ -32,7 +35,7 @@ const Command Commands[] = {
 
 void usage()
 {
-    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new]] COMMAND [ARGS]\n       pressdiag-cli --help | --version\ncommands:\n", stderr);
+    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board]] COMMAND [ARGS]\n       pressdiag-cli --help | --version\ncommands:\n", stderr);
     for (const auto& c : Commands)
         std::fprintf(stderr, "  %s\n", c.usage);
 }
@@ -49,7 +52,7 @@ int main(int argc, char** argv)
         else if (a.startsWith("--simulate=")) {
             args.simulate = a.mid(11);
             if (!parseSimScenario(args.simulate->toStdString())) {
-                printError(QStringLiteral("unknown simulation scenario '%1' (demo, v2, sensor, new)").arg(*args.simulate));
+                printError(QStringLiteral("unknown simulation scenario '%1' (demo, v2, sensor, new, board)").arg(*args.simulate));
                 usage();
                 return ExitUsage;
             }

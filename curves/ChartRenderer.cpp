@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -275,4 +276,25 @@ DrawResult drawCycle(QImage& image, ChartImage target, std::span<std::uint8_t> b
             drawMarkerSquareAndTime(q, g, m);
     }
     return result;
+}
+
+QImage chartForScreen(const QImage& chart, ChartImage target, const DrawResult& result, const PlotGeometry& geometry,
+                      qreal dpr)
+{
+    if (dpr <= 1.0 || chart.isNull())
+        return chart;
+    QImage screen(QSize(qCeil(chart.width() * dpr), qCeil(chart.height() * dpr)), QImage::Format_RGB32);
+    screen.setDevicePixelRatio(dpr);
+    QPainter p(&screen);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(chart.size())), chart);
+    if (result.outcome == DrawOutcome::Drawn && result.file && chartImageInfo(target).markers &&
+        result.markers.markersDrawable()) {
+        const int interval = result.file->SampleIntervalMs;
+        p.setFont(chartCanvasFont());
+        for (const Marker& m : {markerAt(geometry, result.markers.startNumber, result.markers.startValue, interval),
+                                markerAt(geometry, result.markers.peakNumber, result.markers.peakValue, interval)})
+            drawMarkerSquareAndTime(p, geometry, m);
+    }
+    return screen;
 }

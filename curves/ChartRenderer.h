@@ -85,5 +85,12 @@ void DrawChartBackground(QImage& image, ChartImage target, const BandLimits& lim
 DrawResult drawCycle(QImage& image, ChartImage target, std::span<std::uint8_t> buffer, std::size_t bytesRead,
                      ChartState& state);
 
+// The chart as a screen with device pixel ratio dpr shows it: the drawing enlarged pixel for pixel
+// (the pixels stay where the plot geometry puts them), with the marker squares and times drawn
+// again at the screen's resolution so that the times stay sharp. The result carries dpr; at a
+// ratio of 1 or less it is the chart itself. result and geometry are those of the chart's drawing.
+QImage chartForScreen(const QImage& chart, ChartImage target, const DrawResult& result, const PlotGeometry& geometry,
+                      qreal dpr);
+
 // The font of the marker times: the chart canvas font (Arial 8 point at 96 dpi, as Liberation Sans).
 QFont chartCanvasFont();

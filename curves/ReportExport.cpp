@@ -15,15 +15,21 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& error)
 }
 }  // namespace
 
-ReportExportResult exportReportPdf(const report::PreparedReport& report, const QString& path, const QString& title)
+ReportExportResult exportReportPdf(const report::PreparedReport& report, const QString& path, const QString& title,
+                                   const report::PageProgress& progress)
 {
     ReportExportResult r;
     report::PdfExportSettings settings;
     settings.title = title;
     settings.creator = QStringLiteral("pressdiag " PRESSDIAG_VERSION_TEXT);
-    const QByteArray pdf = report::pdfDocument(report, settings);
+    bool stopped = false;
+    const QByteArray pdf = report::pdfDocument(report, settings, [&](int done, int total) {
+        stopped = progress && !progress(done, total);
+        return !stopped;
+    });
     if (pdf.isEmpty()) {
-        r.error = QStringLiteral("the report has no pages");
+        if (!stopped)
+            r.error = QStringLiteral("the report has no pages");
         return r;
     }
     if (!writeWhole(path, pdf, r.error))
@@ -33,14 +39,20 @@ ReportExportResult exportReportPdf(const report::PreparedReport& report, const Q
     return r;
 }
 
-ReportExportResult exportReportJpeg(const report::PreparedReport& report, const QString& path)
+ReportExportResult exportReportJpeg(const report::PreparedReport& report, const QString& path,
+                                    const report::PageProgress& progress)
 {
     ReportExportResult r;
-    const auto pages = report::jpegExport(report, path, [](const QImage& page) {
-        return encodeJpeg(page, report::JpegExportQuality);
-    });
+    bool stopped = false;
+    const auto pages = report::jpegExport(
+        report, path, [](const QImage& page) { return encodeJpeg(page, report::JpegExportQuality); },
+        [&](int done, int total) {
+            stopped = progress && !progress(done, total);
+            return !stopped;
+        });
     if (pages.empty()) {
-        r.error = QStringLiteral("the report's pages could not be encoded");
+        if (!stopped)
+            r.error = QStringLiteral("the report's pages could not be encoded");
         return r;
     }
     // Every page reaches the disk before any file is replaced: a failure half way leaves the

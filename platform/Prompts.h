@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QDialog;            // only the widget implementation touches these
@@ -21,10 +22,20 @@ struct FileDialogRequest {
 struct PrintDialogRequest {
     bool pageRangeEnabled = true;  // allow choosing a page range
     bool selectionEnabled = true;  // allow "selection"
+    // false: nothing else either (one copy, no collation, page set or printer options)
+    bool otherOptionsEnabled = true;
     int fromPage = 1;
     int toPage = 1;
     int minPage = 1;
     int maxPage = 1;
+};
+
+// The progress window of a long job; it closes when the object goes.
+class ProgressPrompt {
+public:
+    virtual ~ProgressPrompt() = default;
+    // done of total steps finished; false once the user cancelled the job.
+    virtual bool step(int done, int total) = 0;
 };
 
 class Prompts {
@@ -43,4 +54,15 @@ public:
     virtual bool printDialog(QPagedPaintDevice& printer, const PrintDialogRequest& request) = 0;
     // Runs a modal form (QDialog::exec in the product) and returns its result code.
     virtual int execDialog(QDialog& dialog) = 0;
+    // A progress window for a job that may take a while (shown only once it does), with a cancel
+    // button. Without an override the job simply runs to its end.
+    virtual std::unique_ptr<ProgressPrompt> progress(const QString& caption, const QString& text,
+                                                     const QString& cancelText)
+    {
+        (void)caption, (void)text, (void)cancelText;
+        struct Silent final : ProgressPrompt {
+            bool step(int, int) override { return true; }
+        };
+        return std::make_unique<Silent>();
+    }
 };

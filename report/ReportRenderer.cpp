@@ -146,7 +146,7 @@ QByteArray xmpMetadata(const PdfExportSettings& s)
     return xmp.toUtf8();
 }
 
-QByteArray pdfDocument(const PreparedReport& report, const PdfExportSettings& settings)
+QByteArray pdfDocument(const PreparedReport& report, const PdfExportSettings& settings, const PageProgress& progress)
 {
     if (report.pages.empty())
         return {};
@@ -168,6 +168,10 @@ QByteArray pdfDocument(const PreparedReport& report, const PdfExportSettings& se
             if (i > 0 && !writer.newPage())
                 return {};
             drawPage(p, report.pages[static_cast<std::size_t>(i)], PdfResolution);
+            if (progress && !progress(i + 1, report.pageCount())) {
+                p.end();
+                return {};
+            }
         }
         if (!p.end())
             return {};
@@ -209,7 +213,7 @@ QString jpegPagePath(const QString& chosenPath, int pageIndex)
 }
 
 std::vector<std::pair<QString, QByteArray>> jpegExport(const PreparedReport& report, const QString& chosenPath,
-                                                       const ImageEncoder& encode)
+                                                       const ImageEncoder& encode, const PageProgress& progress)
 {
     std::vector<std::pair<QString, QByteArray>> files;
     for (int i = 0; i < report.pageCount(); ++i) {
@@ -217,6 +221,8 @@ std::vector<std::pair<QString, QByteArray>> jpegExport(const PreparedReport& rep
         if (!bytes)
             return {};
         files.emplace_back(jpegPagePath(chosenPath, i), std::move(*bytes));
+        if (progress && !progress(i + 1, report.pageCount()))
+            return {};
     }
     return files;
 }

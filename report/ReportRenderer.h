@@ -38,9 +38,14 @@ struct PdfExportSettings {
     QString creator;
     QDateTime created = QDateTime::currentDateTime();
 };
+// Told after each page of an export (pages done, page count); returning false stops the export,
+// which then yields nothing.
+using PageProgress = std::function<bool(int done, int total)>;
+
 // The whole report as a PDF document: A4 pages, no outline, no background, no protection, default
 // viewer preferences; author and subject in the XMP metadata. Empty for a report without pages.
-QByteArray pdfDocument(const PreparedReport& report, const PdfExportSettings& settings = {});
+QByteArray pdfDocument(const PreparedReport& report, const PdfExportSettings& settings = {},
+                       const PageProgress& progress = {});
 // The XMP packet pdfDocument embeds.
 QByteArray xmpMetadata(const PdfExportSettings& settings);
 
@@ -55,6 +60,6 @@ QString jpegPagePath(const QString& chosenPath, int pageIndex);
 using ImageEncoder = std::function<std::optional<QByteArray>(const QImage&)>;
 // The files of a JPEG export, path and content, in page order; empty when encoding a page failed.
 std::vector<std::pair<QString, QByteArray>> jpegExport(const PreparedReport& report, const QString& chosenPath,
-                                                       const ImageEncoder& encode);
+                                                       const ImageEncoder& encode, const PageProgress& progress = {});
 
 }  // namespace report

@@ -37,7 +37,7 @@ std::optional<ReportStrings> ReportStrings::load(QIODevice& stream)
         {"pageOf", &s.pageOf},     {"outlinePage", &s.outlinePage}, {"close", &s.close},
         {"preparing", &s.preparing}, {"exporting", &s.exporting}, {"cancel", &s.cancel},
         {"pdfFilter", &s.pdfFilter}, {"jpegFilter", &s.jpegFilter}, {"pdfTitle", &s.pdfTitle},
-        {"jpegTitle", &s.jpegTitle},
+        {"jpegTitle", &s.jpegTitle}, {"printFailed", &s.printFailed}, {"writeFailed", &s.writeFailed},
     };
     for (const auto& [key, field] : fields) {
         const QJsonValue v = o.value(QLatin1String(key));

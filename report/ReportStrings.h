@@ -29,6 +29,8 @@ struct ReportStrings {
     QString jpegFilter = QStringLiteral("JPEG image (*.jpg)");
     QString pdfTitle = QStringLiteral("Export to PDF");
     QString jpegTitle = QStringLiteral("Export to JPEG");
+    QString printFailed = QStringLiteral("The report could not be printed.");
+    QString writeFailed = QStringLiteral("The file \"%1\" could not be written.");  // the path
 
     // Reads a string set (a JSON object of the keys above); nullopt when the stream holds no
     // valid set. Keys a set leaves out keep their English text.

@@ -90,6 +90,9 @@ constexpr std::uint8_t WarningBatteryLow = 0x10;
 constexpr std::uint16_t ChargedBatteryMv = 16750;
 constexpr std::uint16_t SwapBatteryBelowMv = 15300;
 constexpr std::uint16_t DrainPerCycleMv = 2;
+// The test adapter feeds the board from a lab supply; the room is warm.
+constexpr std::uint16_t AdapterSupplyMv = 16000;
+constexpr std::uint16_t AdapterTemperature = 24;
 
 void putLe(SimParameterBytes& b, std::size_t at, std::uint32_t v, int bytes)
 {
@@ -376,6 +379,17 @@ void SimulatedTool::loadScenario(SimScenario scenario)
         putText(b, Block::MaschNr, "0912-0042");
         files_["STB"] = diaryBytes(dated(today.addDays(-2), "Endprüfung bestanden, Kalibrierfahrt 120 kN"));
         break;
+    case SimScenario::Board:
+        // A board in the test adapter straight after controller programming: test firmware, an
+        // empty data card, no counters, no tool data yet, powered from the adapter's supply.
+        historyDays = 0;
+        baseCycles = 0;
+        sinceService = 0;
+        warranty_ = {};
+        putText(b, Block::MaschNr, "");
+        putText(b, Block::Text, "");
+        firmwareVersion = "T2.14 Pruefsoftware";
+        break;
     }
 
     putLe(b, Block::LayoutVersion, static_cast<std::uint32_t>(layout), 4);
@@ -384,8 +398,8 @@ void SimulatedTool::loadScenario(SimScenario scenario)
 
     info_.CycleCount = baseCycles;
     info_.MotorTimeMs = baseCycles * 8700;
-    info_.ChipTempRaw = 26;
-    info_.BatteryMillivolts = ChargedBatteryMv;
+    info_.ChipTempRaw = scenario == SimScenario::Board ? AdapterTemperature : 26;
+    info_.BatteryMillivolts = scenario == SimScenario::Board ? AdapterSupplyMv : ChargedBatteryMv;
     if (scenario == SimScenario::Sensor) {
         setPressureBar(0);
     }
@@ -423,7 +437,7 @@ void SimulatedTool::loadScenario(SimScenario scenario)
     info_.WarningFlags = 0;
     info_.ServiceCount = static_cast<std::uint16_t>(std::clamp<std::int64_t>(
         static_cast<std::int64_t>(serviceInterval) - sinceService - (info_.CycleCount - baseCycles), 1, 0xFFFF));
-    if (scenario == SimScenario::New)
+    if (scenario == SimScenario::New || scenario == SimScenario::Board)
         info_.ServiceCount = static_cast<std::uint16_t>(serviceInterval - static_cast<std::uint32_t>(info_.CycleCount));
     updateServiceWarning();
     calibration_ = {getLe(committed_, Block::AwNomVal, 4), getLe(committed_, Block::AwKalVal, 4)};

@@ -186,6 +186,8 @@ std::optional<SimScenario> parseSimScenario(std::string_view name)
         return SimScenario::Sensor;
     if (equalNoCase(name, "new"))
         return SimScenario::New;
+    if (equalNoCase(name, "board"))
+        return SimScenario::Board;
     return std::nullopt;
 }
 
@@ -270,9 +272,7 @@ void SimulatedTool::plugIn()
     plugged_ = true;
     backAtTick_ = 0;
     stalled_ = false;
-    motorMode_ = SimMotorMode::Stop;
-    standby_ = false;
-    applyMotor();
+    board_.powerUp();
 }
 
 void SimulatedTool::enterBootloader()
@@ -280,8 +280,7 @@ void SimulatedTool::enterBootloader()
     plugged_ = true;
     leaveBus(0);
     bootloader_ = true;
-    motorMode_ = SimMotorMode::Stop;
-    applyMotor();
+    board_.powerUp();
 }
 
 // --- fault injection -------------------------------------------------------------------------
@@ -399,6 +398,8 @@ bool SimulatedTool::receiveRequest(const Payload& request)
         }
     }
     execute(request, current_);
+    if (!bootloader_)
+        board_.afterReply(request, current_);
     return true;
 }
 
@@ -446,8 +447,9 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
             return;
         }
     }
-    if (standby_ && code != static_cast<std::uint8_t>(Cmd::TestStandby))
-        standby_ = false;  // any request wakes the board
+    board_.beforeRequest(code);
+    if (board_.execute(request, reply))
+        return;  // the test commands, and what a faulty board refuses
 
     switch (static_cast<Cmd>(code)) {
     case Cmd::GetInfo:
@@ -577,30 +579,9 @@ void SimulatedTool::execute(const Payload& request, Payload& reply)
         committed_ = staged_;
         return;
     case Cmd::TestLeds:
-        if (request[1] != 2) {
-            setFailure(reply);
-            return;
-        }
-        leds_ = {request[2], request[3]};
-        return;
     case Cmd::TestMotor:
-        if (request[1] != 1 ||
-            (request[2] != SimMotorMode::Stop && request[2] != SimMotorMode::Right && request[2] != SimMotorMode::Left)) {
-            setFailure(reply);
-            return;
-        }
-        motorMode_ = request[2];
-        applyMotor();
-        return;
     case Cmd::TestStandby:
-        if (request[1] != 0) {
-            setFailure(reply);
-            return;
-        }
-        motorMode_ = SimMotorMode::Stop;
-        applyMotor();
-        standby_ = true;
-        return;
+        break;  // the board's own (above)
     }
     setFailure(reply);  // a code the firmware does not know
 }
@@ -803,8 +784,7 @@ void SimulatedTool::finishFirmware()
         firmwareVersion = version;
     }
     bootloader_ = false;
-    motorMode_ = SimMotorMode::Stop;
-    applyMotor();
+    board_.powerUp();
     leaveBus(SimRestartMs);
 }
 
@@ -823,30 +803,6 @@ void SimulatedTool::setToolMs(std::int64_t naiveMs)
 {
     clockBaseTick_ = clock_.tickMs();
     clockBaseMs_ = naiveMs;
-}
-
-void SimulatedTool::setOvercurrentButton(bool pressed)
-{
-    overcurrentButton_ = pressed;
-    applyMotor();
-}
-
-void SimulatedTool::applyMotor()
-{
-    switch (motorMode_) {
-    case SimMotorMode::Right:
-        info_.MotorCurrent = overcurrentButton_ ? motor_.overcurrentLoad : motor_.runCurrentRight;
-        info_.HallPeriod = motor_.hallPeriodRight;
-        break;
-    case SimMotorMode::Left:
-        info_.MotorCurrent = overcurrentButton_ ? motor_.overcurrentLoad : motor_.runCurrentLeft;
-        info_.HallPeriod = motor_.hallPeriodLeft;
-        break;
-    default:
-        info_.MotorCurrent = 0;
-        info_.HallPeriod = 0;
-        break;
-    }
 }
 
 void SimulatedTool::setPressureBar(double bar)

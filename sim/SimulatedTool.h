@@ -5,6 +5,7 @@
 
 #include "link/Usbhidinterface.h"
 #include "platform/Clock.h"
+#include "sim/SimBoard.h"
 
 #include <array>
 #include <cstdint>
@@ -16,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-enum class SimScenario { Demo, V2, Sensor, New };
-// "demo", "v2", "sensor", "new" (case-insensitive); nullopt for anything else.
+enum class SimScenario { Demo, V2, Sensor, New, Board };
+// "demo", "v2", "sensor", "new", "board" (case-insensitive); nullopt for anything else.
 std::optional<SimScenario> parseSimScenario(std::string_view name);
 
 enum class SimFailure {
@@ -68,21 +69,6 @@ struct SimWarranty {
     std::uint8_t minute = 0;
     bool operator==(const SimWarranty&) const = default;
 };
-
-// What the motor test commands make the board draw and report.
-struct SimMotorModel {
-    std::uint16_t runCurrentRight = 262;
-    std::uint16_t runCurrentLeft = 248;
-    std::uint8_t hallPeriodRight = 78;
-    std::uint8_t hallPeriodLeft = 81;
-    std::uint16_t overcurrentLoad = 2460;  // while the adapter's overcurrent button is held
-};
-
-namespace SimMotorMode {
-inline constexpr std::uint8_t Stop = 1;
-inline constexpr std::uint8_t Right = 7;
-inline constexpr std::uint8_t Left = 9;
-}  // namespace SimMotorMode
 
 // Flash geometry of the tool.
 inline constexpr std::size_t SimFlashPageSize = 1024;
@@ -151,11 +137,13 @@ public:
     // The tool clock (a plain local date and time that runs on the injected clock).
     QDateTime toolDateTime() const;
     void setToolDateTime(const QDateTime& t);
-    SimMotorModel& motorModel() { return motor_; }
-    std::uint8_t motorMode() const { return motorMode_; }
-    void setOvercurrentButton(bool pressed);
-    bool standby() const { return standby_; }
-    std::pair<std::uint8_t, std::uint8_t> ledStates() const { return leds_; }
+    // The controller board with its test adapter: LEDs, motor, standby, buttons, faults.
+    SimBoard& board() { return board_; }
+    SimMotorModel& motorModel() { return board_.motorModel(); }
+    std::uint8_t motorMode() const { return board_.motorMode(); }
+    void setOvercurrentButton(bool pressed) { board_.setOvercurrentButton(pressed); }
+    bool standby() const { return board_.standby(); }
+    std::pair<std::uint8_t, std::uint8_t> ledStates() const { return board_.ledStates(); }
     // Hydraulic pressure seen by the pressure sensor; sets the raw count in WorkValue from the
     // sensor's own characteristic (sensorCountAt0 / sensorCountAt1000).
     void setPressureBar(double bar);
@@ -228,7 +216,6 @@ private:
     void answerSetDate(const Payload& request, Payload& reply);
     void answerSetTime(const Payload& request, Payload& reply);
     void finishFirmware();
-    void applyMotor();
     void updateServiceWarning();
     void trimStore();
     std::size_t storeBytes() const;
@@ -267,11 +254,7 @@ private:
     std::uint64_t clockBaseTick_ = 0;
 
     SimInfo info_;
-    SimMotorModel motor_;
-    std::uint8_t motorMode_ = SimMotorMode::Stop;
-    bool overcurrentButton_ = false;
-    bool standby_ = false;
-    std::pair<std::uint8_t, std::uint8_t> leds_{0, 0};
+    SimBoard board_{clock_, info_};
 
     SimParameterBytes committed_{};
     SimParameterBytes staged_{};

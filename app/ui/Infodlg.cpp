@@ -3,6 +3,7 @@
 
 #include "ui_Infodlg.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -30,4 +31,14 @@ void TInfoBox::showEvent(QShowEvent* event)
         move(s->availableGeometry().center() - rect().center());
     FormShow();
     QDialog::showEvent(event);
+}
+
+void TInfoBox::closeEvent(QCloseEvent* event)
+{
+    if (dismissed_) {
+        QWidget::closeEvent(event);  // not QDialog's, which would reject (answer no) first
+        return;
+    }
+    BtnNeinClick();
+    event->ignore();
 }

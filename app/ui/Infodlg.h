@@ -24,17 +24,28 @@ public:
     void BtnNeinClick() { Answer = AnswerNo; }
     // The result a dismissed box carries (the cancel code the production steps test for).
     static constexpr int DismissedResult = 2;
-    // Marks the box as cancelled without closing it; the caller closes it.
-    void Dismiss() { setResult(DismissedResult); }
+    // Marks the box as cancelled without closing it; the caller closes it. Only a dismissed box
+    // closes: a caller polling Answer must never wait behind a box nobody can see.
+    void Dismiss()
+    {
+        dismissed_ = true;
+        setResult(DismissedResult);
+    }
 
     Ui::TInfoBox& ui() { return *ui_; }
 
     QString InfoText;
     int Answer = NoAnswer;
 
+    // Esc answers no and leaves the box open.
+    void reject() override { BtnNeinClick(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // The window's close button answers no; the box stays until it is dismissed.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TInfoBox> ui_;
+    bool dismissed_ = false;
 };

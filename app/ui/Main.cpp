@@ -7,6 +7,7 @@
 #include "app/ui/Anchors.h"
 #include "app/ui/EditStart.h"
 #include "app/ui/Pictures.h"
+#include "app/ui/WindowPlacement.h"
 #include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
 #include "params/ui/ParameterFeature.h"
@@ -15,6 +16,8 @@
 #include "platform/Prompts.h"
 #include "platform/Shell.h"
 #include "production/ui/ControllerFeature.h"
+#include "production/ui/ProductionTestFeature.h"
+#include "report/ReportStrings.h"
 #include "service/ui/CalibrationFeature.h"
 #include "service/ui/DiaryFeature.h"
 #include "service/ui/FirmwareFeature.h"
@@ -31,6 +34,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
 #include <clocale>
 
 std::int32_t LastCycleCount = 0;
@@ -120,6 +125,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     calibration_ = std::make_unique<CalibrationFeature>(*ctx_);
     firmware_ = std::make_unique<FirmwareFeature>(*ctx_);
     controller_ = std::make_unique<ControllerFeature>(*ctx_, services.controllerBench);
+    productionTest_ = std::make_unique<ProductionTestFeature>(*ctx_);
     ctx_->features = Features{status_.get(),  params_.get(),  paramSets_.get(),   curves_.get(),
                               service_.get(), diaries_.get(), calibration_.get(), firmware_.get()};
     ctx_->features.controller = controller_.get();
@@ -139,6 +145,7 @@ THauptDialog::~THauptDialog()
 {
     searchDevice_.stop();
     // The features refer to the transport and the form: they go first.
+    productionTest_.reset();
     controller_.reset();
     firmware_.reset();
     calibration_.reset();
@@ -155,13 +162,14 @@ THauptDialog::~THauptDialog()
 void THauptDialog::setUpForm()
 {
     Ui::THauptDialog& ui = *ui_;
-    // The form is laid out with fixed geometry; the window itself is resizable.
-    setMinimumSize(400, 300);
+    // The form is laid out with fixed geometry; the window itself is resizable down to the size at
+    // which every control is whole (less only where the screen is smaller: the content scrolls).
+    setMinimumSize(MinimumUsableClientSize);
 
     // The form keeps the debug page and the two report buttons out of sight.
     setTabShown(*ui.PageControl, ui.TS_Debug, services_.debug);
-    ui.Button1->setVisible(services_.manufacturer);
-    ui.Button2->setVisible(services_.manufacturer);
+    ui.Button1->setVisible(services_.manufacturer || services_.reports);
+    ui.Button2->setVisible(services_.manufacturer || services_.reports);
 
     // The calendar starts on today's date.
     ui.Calendar->setSelectedDate(services_.clock.now().date());
@@ -205,10 +213,34 @@ void THauptDialog::setUpAnchors()
 {
     Ui::THauptDialog& ui = *ui_;
     using namespace Anchor;
+    // Everything above the status bar lies on a client area that scrolls when the window is
+    // smaller than the form can be laid out in (a small or strongly scaled screen); there the
+    // controls stay whole instead of being cut.
+    const QSize clientDesignSize = WindowDesignSize - QSize(0, ui.StatusBar->height());
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ClientArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setGeometry(QRect(QPoint(0, 0), clientDesignSize));
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("ClientContent"));
+    client->setMinimumSize(MinimumUsableClientSize - QSize(0, ui.StatusBar->height()));
+    client->resize(clientDesignSize);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.Logo, ui.Button1, ui.Button2, ui.GroupBoxLanguage, ui.PageControl}) {
+        const bool hidden = w->isHidden();
+        w->setParent(client);
+        w->setHidden(hidden);
+    }
+    scroll->setWidget(client);
+    scroll->lower();
+
     auto* window = new Anchors(*this, WindowDesignSize);
-    window->add(*ui.PageControl, All);
-    window->add(*ui.GroupBoxLanguage, Top | Right);
+    window->add(*scroll, All);
     window->add(*ui.StatusBar, Left | Right | Bottom);
+    auto* content = new Anchors(*client, clientDesignSize);
+    content->add(*ui.PageControl, All);
+    content->add(*ui.GroupBoxLanguage, Top | Right);
 
     auto* status = new Anchors(*ui.TS_MaschinenStatus, PageDesignSize);
     status->add(*ui.GbInfo, Left | Top | Right);
@@ -250,8 +282,31 @@ void THauptDialog::showEvent(QShowEvent* event)
 
 void THauptDialog::centreOnScreen()
 {
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    // Until the window manager has framed the window its frame is unknown: assume a generous one.
+    const QMargins frame = AssumedWindowFrame;
+    setMinimumSize(minimumClientSize(area, frame));
+    // The client area's geometry: a position given for the frame would be taken for the client's
+    // on X11 while the frame is still unknown, and the title bar would end up above the screen.
+    setGeometry(placeWindow(size(), area, frame));
+    // Once framed, the real title bar is known: bring it onto the screen if it is not. The window
+    // manager frames the window some time after it is shown; a few looks cover that.
+    for (const int ms : {0, 250, 1000}) {
+        QTimer::singleShot(ms, this, [this] {
+            const QRect inner = geometry(), outer = frameGeometry();
+            const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                outer.bottom() - inner.bottom());
+            QScreen* now = screen();
+            if (!now || real.isNull())
+                return;
+            const QRect fitted = keepTitleBarOnScreen(inner, now->availableGeometry(), real);
+            if (fitted != inner)
+                setGeometry(fitted);
+        });
+    }
 }
 
 void THauptDialog::FormShow()
@@ -672,15 +727,19 @@ void THauptDialog::ApplyLanguage()
 
 void THauptDialog::applyReportEngineStrings()
 {
-    // The report engine takes the string set reportStringSet(LanguageIndex) here once it exists;
-    // until then there is nothing to switch.
+    report::setEngineStrings(report::ReportStrings::builtIn(reportStringSet(state_.LanguageIndex)));
 }
 
 void THauptDialog::applyQtTranslation()
 {
-    if (qtTranslatorInstalled_) {
-        QCoreApplication::removeTranslator(&qtTranslator_);
-        qtTranslatorInstalled_ = false;
+    // Dates and month names in Qt's dialogs (the file dialog's columns, the calendar) follow the
+    // program's language, not the desktop's.
+    QLocale::setDefault(localeFor(state_.LanguageIndex));
+    for (auto [translator, installed] : {std::pair{&qtTranslator_, &qtTranslatorInstalled_},
+                                         std::pair{&ownQtTranslator_, &ownQtTranslatorInstalled_}}) {
+        if (*installed)
+            QCoreApplication::removeTranslator(translator);
+        *installed = false;
     }
     const QString language = qtTranslationFor(state_.LanguageIndex);
     if (language.isEmpty())
@@ -691,7 +750,11 @@ void THauptDialog::applyQtTranslation()
     for (const QString& stem : {QStringLiteral("qtbase_"), QStringLiteral("qt_")}) {
         if (qtTranslator_.load(stem + language, dir)) {
             qtTranslatorInstalled_ = QCoreApplication::installTranslator(&qtTranslator_);
-            return;
+            break;
         }
     }
+    // The older qt_xx files hold the buttons of message boxes, input boxes and the print dialog
+    // under contexts Qt 6 no longer asks; our catalogue fills those in. Installed last, it is asked first.
+    if (ownQtTranslator_.load(QStringLiteral(":/i18n/qt_extra_") + language))
+        ownQtTranslatorInstalled_ = QCoreApplication::installTranslator(&ownQtTranslator_);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 class Anchors;
+class ProductionTestFeature;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -55,6 +56,7 @@ public:
     // The fifteen buttons the monitor enables while a tool is connected, in its order.
     std::array<QWidget*, 15> serviceButtons() const;
     bool formShown() const { return shown_; }
+    ProductionTestFeature& productionTest() { return *productionTest_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,7 +77,7 @@ private:
     void loadTool();
     // The two diaries, customer first, read after a tool was found.
     void loadDiaries();
-    // Hands the report engine its string set for the current language (no engine yet).
+    // Hands the report engine its string set for the current language.
     void applyReportEngineStrings();
     void applyQtTranslation();
     void loadLogo();
@@ -96,9 +98,13 @@ private:
     std::unique_ptr<CalibrationFeature> calibration_;
     std::unique_ptr<FirmwareFeature> firmware_;
     std::unique_ptr<ControllerFeature> controller_;
+    std::unique_ptr<ProductionTestFeature> productionTest_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
+    // Our own catalogue of Qt texts that Debian's translation of a language lacks (Swedish).
+    QTranslator ownQtTranslator_;
     bool qtTranslatorInstalled_ = false;
+    bool ownQtTranslatorInstalled_ = false;
     std::unique_ptr<QBuffer> memoryStream_;
     std::array<QPixmap, 4> ledImage_;
     bool shown_ = false;

@@ -36,6 +36,7 @@ struct Services {
     bool debug = false;         // --debug
     // The production page's serial port, libraries and sample images; null: the real ones.
     const ControllerBench* controllerBench = nullptr;
+    bool reports = false;       // --reports
 };
 
 struct Features {

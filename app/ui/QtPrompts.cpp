@@ -4,12 +4,21 @@
 
 #include "app/ui/EditStart.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -43,9 +52,29 @@ void prepare(QFileDialog& dialog, const FileDialogRequest& request)
     }
 }
 
+// Qt's file list writes sizes and dates in the desktop's locale; the program's language decides.
+class LocalizedFileModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant shown = QIdentityProxyModel::data(index, role);
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || shown.toString().isEmpty())
+            return shown;
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1: return info.isDir() ? shown : QVariant(QLocale().formattedDataSize(info.size()));
+        case 3: return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        default: return shown;
+        }
+    }
+};
+
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(parent);
+    localizeFileDialog(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Saving overwrites without asking, as the program always did.
@@ -58,6 +87,11 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
 }
 
 }  // namespace
+
+void localizeFileDialog(QFileDialog& dialog)
+{
+    dialog.setProxyModel(new LocalizedFileModel(&dialog));
+}
 
 void QtPrompts::message(const QString& caption, const QString& text, PromptIcon icon)
 {
@@ -93,21 +127,102 @@ std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request)
 
 bool QtPrompts::printDialog(QPagedPaintDevice& device, const PrintDialogRequest& request)
 {
+    std::unique_ptr<QPrintDialog> dialog(makeLimitedPrintDialog(device, request, parent_));
+    if (!dialog)
+        return false;
+    return dialog->exec() == QDialog::Accepted;
+}
+
+class LimitedPrintDialog final : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+    // Qt brings its controls up to date as the dialog is shown: the limits go on afterwards.
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (visible)
+            limit();
+    }
+
+private:
+    void limit()
+    {
+        // The number of copies and its group (collation, reverse order): one copy only.
+        if (auto* copies = findChild<QSpinBox*>(QStringLiteral("copies"))) {
+            copies->setValue(1);
+            copies->setEnabled(false);
+            if (QWidget* group = copies->parentWidget(); group && group != this)
+                group->setEnabled(false);
+        }
+        for (const char* name : {"collate", "reverse", "pageSetCombo", "pagesRadioButton", "pagesLineEdit", "properties"})
+            if (auto* w = findChild<QWidget*>(QLatin1String(name)))
+                w->setEnabled(false);
+        // The options tab: colour mode and two-sided printing.
+        if (auto* tabs = findChild<QTabWidget*>(QStringLiteral("tabs")))
+            if (auto* options = findChild<QWidget*>(QStringLiteral("optionsTab")))
+                tabs->setTabEnabled(tabs->indexOf(options), false);
+    }
+};
+
+QPrintDialog* makeLimitedPrintDialog(QPagedPaintDevice& device, const PrintDialogRequest& request, QWidget* parent)
+{
     auto* printer = dynamic_cast<QPrinter*>(&device);
     if (!printer)
-        return false;
-    QPrintDialog dialog(printer, parent_);
-    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
+        return nullptr;
+    QPrintDialog* dialog = request.otherOptionsEnabled ? new QPrintDialog(printer, parent)
+                                                       : new LimitedPrintDialog(printer, parent);
+    QAbstractPrintDialog::PrintDialogOptions options = dialog->options();
+    if (!request.otherOptionsEnabled) {
+        // Printing to a PDF file stays: on a machine without a print server it is the only printer.
+        options = QAbstractPrintDialog::PrintToFile;
+        printer->setCopyCount(1);
+    }
     options.setFlag(QAbstractPrintDialog::PrintPageRange, request.pageRangeEnabled);
     options.setFlag(QAbstractPrintDialog::PrintSelection, request.selectionEnabled);
-    dialog.setOptions(options);
-    dialog.setMinMax(request.minPage, request.maxPage);
+    dialog->setOptions(options);
+    dialog->setMinMax(request.minPage, request.maxPage);
     printer->setFromTo(request.fromPage, request.toPage);
-    return dialog.exec() == QDialog::Accepted;
+    return dialog;
 }
 
 int QtPrompts::execDialog(QDialog& dialog)
 {
     showProgramTextsFromTheirStart(dialog);
     return dialog.exec();
+}
+
+namespace {
+// A job shorter than this shows no window at all.
+constexpr int ProgressDelayMs = 400;
+
+class ProgressWindow final : public ProgressPrompt {
+public:
+    ProgressWindow(QWidget* parent, const QString& caption, const QString& text, const QString& cancelText)
+        : dialog_(text, cancelText, 0, 1, parent)
+    {
+        dialog_.setWindowTitle(caption);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(ProgressDelayMs);
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
+        dialog_.setValue(0);
+    }
+    bool step(int done, int total) override
+    {
+        if (dialog_.maximum() != std::max(1, total))
+            dialog_.setMaximum(std::max(1, total));
+        // setValue runs the event loop once the window is up, so the cancel button answers.
+        dialog_.setValue(std::clamp(done, 0, dialog_.maximum()));
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+}  // namespace
+
+std::unique_ptr<ProgressPrompt> QtPrompts::progress(const QString& caption, const QString& text,
+                                                    const QString& cancelText)
+{
+    return std::make_unique<ProgressWindow>(parent_, caption, text, cancelText);
 }

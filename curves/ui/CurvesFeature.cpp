@@ -1,6 +1,9 @@
 // The work-curve controls of the main window: cycle archive, chart, printing and JPEG export.
 #include "curves/ui/CurvesFeature.h"
 
+#include "curves/ui/Druckdlg.h"
+#include "curves/ui/WaitCursor.h"
+
 #include "texts/Texte.h"
 #include "app/ui/MainState.h"
 #include "curves/CycleArchive.h"
@@ -9,6 +12,7 @@
 #include "curves/MeasuredData.h"
 #include "curves/PrintLayout.h"
 #include "curves/PrintPicture.h"
+#include "curves/SingleCycleReport.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Prompts.h"
 
@@ -20,17 +24,6 @@
 #include <QPrinter>
 #include <QTextCursor>
 #include <utility>
-
-namespace {
-// The wait cursor for as long as the object lives, the previous cursor afterwards.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 CurvesFeature::CurvesFeature(MainContext& ctx) : ctx_(ctx)
 {
@@ -59,6 +52,8 @@ CurvesFeature::CurvesFeature(MainContext& ctx) : ctx_(ctx)
         LbZyklenClick();
     });
 
+    connect(ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ui.Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(ui.BtnPrintChart, &QPushButton::clicked, this, [this] { BtnPrintChartClick(); });
     connect(ui.BtnSaveChart, &QPushButton::clicked, this, [this] { BtnSaveChartClick(); });
     commentText_ = ui.PrintInfo->toPlainText();
@@ -147,7 +142,10 @@ void CurvesFeature::DrawCycleChart(const QString& path, ChartImage image, bool u
     const CycleChartDrawing d = drawToolCycle(ctx_.link, path, work, image, chart_);
     if (d.result.outcome == DrawOutcome::Drawn) {
         bitmap = work;
-        label->setPixmap(QPixmap::fromImage(bitmap));
+        // The on-screen chart is shown at the screen's resolution; the bitmap itself keeps the
+        // form's pixels for saving and printing.
+        const qreal dpr = image == ChartImage::ImgChart ? label->devicePixelRatioF() : 1.0;
+        label->setPixmap(QPixmap::fromImage(chartForScreen(bitmap, image, d.result, chart_.geometry, dpr)));
         if (updateLabels)
             writeLabels(*d.result.file);
         if (image == ChartImage::ImgChart)
@@ -245,6 +243,7 @@ void CurvesFeature::BtnPrintChartClick()
     PrintDialogRequest request;
     request.pageRangeEnabled = true;
     request.selectionEnabled = true;
+    request.otherOptionsEnabled = false;
     request.fromPage = request.toPage = 1;
     request.minPage = request.maxPage = 1;
     if (!ctx_.prompts.printDialog(*printer, request))
@@ -303,4 +302,49 @@ void CurvesFeature::PrintInfoChange()
     cut.endEditBlock();
     trimmingMemo_ = false;
     commentText_ = memo->toPlainText();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Reports
+
+void CurvesFeature::showReport(report::Report& report, QWidget* parent)
+{
+    // Report exports start in the app folder, as the chart's JPEG saves do, and then where the last one went.
+    if (reportExportDir_.isEmpty())
+        reportExportDir_ = ctx_.paths.appDir;
+    report::PreviewServices services{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle(), &reportExportDir_};
+    report::showPreview(report, std::move(services), parent);
+}
+
+void CurvesFeature::Button1Click()
+{
+    DrawCycleChart(currentCyclePath_, ChartImage::PrintImgSingle, true);
+    const SingleCycleReportData data{ctx_.window.windowTitle(), commentLines(), picture(ChartImage::PrintImgSingle)};
+    const std::unique_ptr<report::Report> r = frxPrintSingle(snapshot_, data);
+    showReport(*r, &ctx_.window);
+}
+
+void CurvesFeature::Button2Click()
+{
+    TDruckDlg dialog(*this, &ctx_.window);
+    ctx_.prompts.execDialog(dialog);
+}
+
+void CurvesFeature::showMultiCycleReport(const QStringList& paths, QWidget* parent)
+{
+    if (!multiCycle_) {
+        QImage& bitmap = images_[static_cast<std::size_t>(ChartImage::PrintImgReport)];
+        multiCycle_ = std::make_unique<MultiCycleReport>(ctx_.link, reportValues_, ReportPictureTarget{bitmap, chart_});
+        multiCycle_->onPictureDrawn = [this, &bitmap] {
+            ctx_.ui.PrintImgReport->setPixmap(QPixmap::fromImage(bitmap));
+            ctx_.ui.BtnSaveChart->setEnabled(true);
+            ctx_.ui.BtnPrintChart->setEnabled(true);
+        };
+    }
+    Ui::THauptDialog& ui = ctx_.ui;
+    multiCycle_->setReportPaths(paths);
+    multiCycle_->setCaptions({ctx_.window.windowTitle(), ui.CapChartBsMotor->text(), ui.CapChartAkkuspannung->text(),
+                              ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text()});
+    const std::unique_ptr<report::Report> r = multiCycle_->makeReport();
+    showReport(*r, parent);
 }

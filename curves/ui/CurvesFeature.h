@@ -7,6 +7,8 @@
 #include "app/ui/MainContext.h"
 #include "curves/ChartRenderer.h"
 #include "curves/ChartSnapshot.h"
+#include "curves/MultiCycleReport.h"
+#include "report/ui/ReportPreview.h"
 
 #include <QImage>
 #include <QObject>
@@ -58,6 +60,21 @@ public:
     // Keeps the comment memo at PrintInfoMaxLines lines.
     void PrintInfoChange();
 
+    // --- reports ---------------------------------------------------------------------------------
+    // The single-cycle report: CurrentCyclePath drawn into PrintImgSingle with the labels, then the
+    // report of it in the preview.
+    void Button1Click();
+    // The multi-cycle report dialog, modal, owned by the main window.
+    void Button2Click();
+    // The multi-cycle report of paths (one block each, in this order) in the preview over parent.
+    void showMultiCycleReport(const QStringList& paths, QWidget* parent);
+    // The report values of the record last read, kept for the program run.
+    const ReportValues& reportValues() const { return reportValues_; }
+    // The multi-cycle report last run (nullptr before the first).
+    const MultiCycleReport* multiCycleReport() const { return multiCycle_.get(); }
+    // Where a print from the report preview goes; the product prints on the system's printers.
+    void setReportPrintTarget(report::PrintTarget target) { reportPrinting_ = std::move(target); }
+
     // --- state -----------------------------------------------------------------------------------
     const ChartState& chartState() const { return chart_; }
     const ChartSnapshot& snapshot() const { return snapshot_; }
@@ -77,6 +94,7 @@ public:
 private:
     void writeLabels(const CycleFile& file);
     void copySnapshot();
+    void showReport(report::Report& report, QWidget* parent);
 
     MainContext& ctx_;
     ChartState chart_;
@@ -85,6 +103,10 @@ private:
     QString saveDir_;
     std::array<QImage, 4> images_;
     std::function<std::unique_ptr<QPrinter>()> printerFactory_;
+    ReportValues reportValues_;
+    std::unique_ptr<MultiCycleReport> multiCycle_;
+    report::PrintTarget reportPrinting_ = report::PrintTarget::system();
+    QString reportExportDir_;
     bool trimmingMemo_ = false;
     // The comment memo's text after its last change, to tell what a change inserted.
     QString commentText_;

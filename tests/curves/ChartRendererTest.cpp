@@ -320,6 +320,47 @@ TEST(ChartMarkers, SquaresLinesAndTimesAtStartAndPeak)
     EXPECT_EQ(countColour(image, margin, Black), countColour(image, times, Black));
 }
 
+TEST(ChartOnScreen, ScaledScreensGetTheSamePixelsEnlargedAndSharpMarkerTimes)
+{
+    QImage image = blankImage(ChartImage::ImgChart);
+    ChartState state;
+    CycleFixture f;
+    f.u8(CycleOffset::SampleIntervalMs, 25).samples(markedCurve());
+    const DrawResult r = draw(image, ChartImage::ImgChart, f, state);
+    ASSERT_EQ(r.outcome, DrawOutcome::Drawn);
+    const PlotGeometry& g = state.geometry;
+
+    EXPECT_EQ(chartForScreen(image, ChartImage::ImgChart, r, g, 1.0), image) << "an unscaled screen shows the chart itself";
+
+    const QImage screen = chartForScreen(image, ChartImage::ImgChart, r, g, 2.0);
+    EXPECT_EQ(screen.size(), image.size() * 2);
+    EXPECT_EQ(screen.devicePixelRatio(), 2.0);
+    const QRect times(g.x(2) - 8, g.PlotBottom + 6, g.x(12) - g.x(2) + 60, 14);
+    int blocksSplitByText = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = screen.pixel(2 * x, 2 * y), b = screen.pixel(2 * x + 1, 2 * y);
+            const QRgb c = screen.pixel(2 * x, 2 * y + 1), d = screen.pixel(2 * x + 1, 2 * y + 1);
+            const bool uniform = a == b && a == c && a == d;
+            if (times.contains(x, y)) {
+                blocksSplitByText += !uniform;
+            } else if (!(std::abs(x - g.x(2)) <= 4 || std::abs(x - g.x(12)) <= 4)) {
+                // Away from the markers every screen pixel is its chart pixel.
+                ASSERT_TRUE(uniform && a == image.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+    // The times are drawn at the screen's resolution: their strokes are finer than a chart pixel.
+    EXPECT_GT(blocksSplitByText, 10);
+
+    // The report's small pictures carry no markers: enlarged only.
+    QImage report = blankImage(ChartImage::PrintImgReport);
+    ChartState reportState;
+    const DrawResult rr = draw(report, ChartImage::PrintImgReport, f, reportState);
+    EXPECT_EQ(chartForScreen(report, ChartImage::PrintImgReport, rr, reportState.geometry, 2.0),
+              report.scaled(report.size() * 2).convertToFormat(QImage::Format_RGB32));
+}
+
 TEST(ChartMarkers, NotDrawnWithoutAStartOrInTheReportPicture)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QDialog>
+#include <utility>
 
 namespace {
 std::optional<QString> takeFront(std::deque<std::optional<QString>>& queue)
@@ -84,4 +85,22 @@ int ScriptedPrompts::execDialog(QDialog& dialog)
     auto h = std::move(dialogs_.front());
     dialogs_.pop_front();
     return h(dialog);
+}
+
+std::unique_ptr<ProgressPrompt> ScriptedPrompts::progress(const QString& caption, const QString& text, const QString&)
+{
+    shown_.push_back({Kind::Progress, caption, text, PromptIcon::None, {}, {}});
+    struct Scripted final : ProgressPrompt {
+        ScriptedPrompts& owner;
+        int cancelAfter;
+        int seen = 0;
+        Scripted(ScriptedPrompts& o, int c) : owner(o), cancelAfter(c) {}
+        bool step(int, int) override
+        {
+            ++owner.progressSteps_;
+            ++seen;
+            return cancelAfter < 0 || seen <= cancelAfter;
+        }
+    };
+    return std::make_unique<Scripted>(*this, std::exchange(cancelProgressAfter_, -1));
 }

@@ -14,7 +14,7 @@
 
 class ScriptedPrompts final : public Prompts {
 public:
-    enum class Kind { Message, Question, Input, OpenFile, SaveFile, Print, Dialog };
+    enum class Kind { Message, Question, Input, OpenFile, SaveFile, Print, Dialog, Progress };
     struct Shown {
         Kind kind;
         QString caption;  // caption or dialog title; for Dialog the form's objectName
@@ -32,6 +32,10 @@ public:
     void answerPrint(bool accept) { prints_.push_back(accept); }
     // The handler gets the constructed form (still hidden) and returns the result code of exec().
     void answerDialog(std::function<int(QDialog&)> handler) { dialogs_.push_back(std::move(handler)); }
+    // The next progress window is cancelled by its user once it has seen this many steps.
+    void cancelProgressAfter(int steps) { cancelProgressAfter_ = steps; }
+    // Steps the progress windows have been shown, over all of them.
+    int progressSteps() const { return progressSteps_; }
 
     // --- what was shown ------------------------------------------------------------------------
     const std::vector<Shown>& shown() const { return shown_; }
@@ -49,8 +53,12 @@ public:
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
     bool printDialog(QPagedPaintDevice& printer, const PrintDialogRequest& request) override;
     int execDialog(QDialog& dialog) override;
+    std::unique_ptr<ProgressPrompt> progress(const QString& caption, const QString& text,
+                                             const QString& cancelText) override;
 
 private:
+    int cancelProgressAfter_ = -1;
+    int progressSteps_ = 0;
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
     std::deque<std::optional<QString>> inputs_;

@@ -86,6 +86,18 @@ TEST(StartUp, OptionsShowWhatStaffNeed)
         EXPECT_TRUE(ui.LblChartAbschaltAw->isHidden());
     }
     {
+        // The report buttons and nothing else.
+        MainWindowHarness h({.reports = true});
+        h.show();
+        Ui::THauptDialog& ui = h.ui();
+        EXPECT_FALSE(ui.Button1->isHidden());
+        EXPECT_FALSE(ui.Button2->isHidden());
+        EXPECT_FALSE(tabShown(ui, ui.TS_Parameter));
+        EXPECT_FALSE(tabShown(ui, ui.TS_Fertigung));
+        EXPECT_FALSE(tabShown(ui, ui.TS_Debug));
+        EXPECT_TRUE(ui.GbHersteller->isHidden());
+    }
+    {
         MainWindowHarness h({.production = true});
         h.show();
         EXPECT_TRUE(tabShown(h.ui(), h.ui().TS_Fertigung));
@@ -377,4 +389,26 @@ TEST(InfoBox, CollectsAnAnswerWithoutClosing)
 
     TInfoBox longBox(&owner, QString(5000, QLatin1Char('x')));
     EXPECT_EQ(longBox.InfoText.size(), TInfoBox::MaxInfoTextLength);
+}
+
+// A caller polls Answer until it is set: a box that vanished without one would leave it waiting
+// behind nothing. Esc and the window's close button answer no; only Dismiss lets the box close.
+TEST(InfoBox, EscAndCloseAnswerNoAndOnlyADismissedBoxCloses)
+{
+    QWidget owner;
+    TInfoBox box(&owner, QStringLiteral("Blinken die LEDs abwechselnd rot/grün?"));
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(box.Answer, TInfoBox::AnswerNo);
+    EXPECT_TRUE(box.isVisible());
+
+    box.Answer = TInfoBox::NoAnswer;
+    EXPECT_FALSE(box.close());
+    EXPECT_EQ(box.Answer, TInfoBox::AnswerNo);
+    EXPECT_TRUE(box.isVisible());
+
+    box.Dismiss();
+    EXPECT_TRUE(box.close());
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), TInfoBox::DismissedResult);
 }

@@ -397,6 +397,7 @@ TEST(ChartOutputForm, PrintAsksWithPageRangeAndSelectionAndPrintsOnePage)
     const PrintDialogRequest r = f.prompts.last()->print;
     EXPECT_TRUE(r.pageRangeEnabled);
     EXPECT_TRUE(r.selectionEnabled);
+    EXPECT_FALSE(r.otherOptionsEnabled) << "no copies, collation or printer options";
     EXPECT_EQ(r.fromPage, 1);
     EXPECT_EQ(r.toPage, 1);
     EXPECT_EQ(r.minPage, 1);

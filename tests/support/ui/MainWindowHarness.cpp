@@ -33,6 +33,7 @@ void MainWindowHarness::setUp(const MainWindowOptions& options)
     services_->manufacturer = options.manufacturer;
     services_->production = options.production;
     services_->debug = options.debug;
+    services_->reports = options.reports;
     // Process-wide in the product; every test starts a fresh program run.
     LastCycleCount = 0;
 }

@@ -67,6 +67,10 @@ public:
     std::optional<QString> saveFile(const FileDialogRequest& r) override { run(); return inner_.saveFile(r); }
     bool printDialog(QPagedPaintDevice& d, const PrintDialogRequest& r) override { run(); return inner_.printDialog(d, r); }
     int execDialog(QDialog& d) override { run(); return inner_.execDialog(d); }
+    std::unique_ptr<ProgressPrompt> progress(const QString& c, const QString& t, const QString& x) override
+    {
+        return inner_.progress(c, t, x);
+    }
 
 private:
     void run()
@@ -83,6 +87,7 @@ struct MainWindowOptions {
     bool manufacturer = false;
     bool production = false;
     bool debug = false;
+    bool reports = false;
     QString executableName = QStringLiteral("pressdiag");
 };
 

@@ -1,0 +1,159 @@
+// Costs of the reports: a multi-cycle report of 20 cycles against the USB timing model (the model
+// time of reading the 20 files once is the floor), layout and PDF export of 100 blocks without a
+// tool, and opening the preview of a one-page report.
+#include "bench/support/BenchSupport.h"
+#include "curves/MultiCycleReport.h"
+#include "curves/SingleCycleReport.h"
+#include "link/Usbhidinterface.h"
+#include "platform/Clock.h"
+#include "report/ReportRenderer.h"
+#include "report/ui/ReportPreview.h"
+#include "sim/SimHidPlatform.h"
+#include "sim/SimulatedTool.h"
+#include "tests/curves/CycleFixture.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+const QDateTime Now(QDate(2026, 12, 10), QTime(10, 0, 0));
+
+// A cycle of about a thousand samples: a start, a rise, a plateau and the release.
+CycleFixture cycle(std::uint32_t counter)
+{
+    std::vector<std::uint8_t> s;
+    for (int i = 0; i < 100; ++i)
+        s.push_back(2);
+    for (int v = 4; v <= 150; v += 2)
+        s.push_back(static_cast<std::uint8_t>(v));
+    while (s.size() < 1000)
+        s.push_back(static_cast<std::uint8_t>(140 + (s.size() % 5)));
+    for (int i = 0; i < 20; ++i)
+        s.push_back(5);
+    CycleFixture f;
+    f.be32(CycleOffset::CycleCounter, counter)
+        .be32(CycleOffset::MotorTimeMs, 3599999)
+        .u8(CycleOffset::BatteryVoltage10, 168)
+        .u8(CycleOffset::RevolutionTimeMs, 7)
+        .u8(CycleOffset::SampleIntervalMs, 5)
+        .bands(100, 110, 120, 140, 150)
+        .span(static_cast<std::uint32_t>(s.size() * 5))
+        .samples(s);
+    return f;
+}
+
+QStringList twentyCycles(SimulatedTool& tool)
+{
+    QStringList paths;
+    for (std::uint32_t c = 1; c <= 20; ++c) {
+        paths << QStringLiteral("20261210\\%1").arg(c, 6, 10, QLatin1Char('0'));
+        tool.files()[paths.back().toStdString()] = cycle(c).bytes;
+    }
+    return paths;
+}
+
+// The whole report, both passes, with 1 ms per HID transfer; ratio_to_model compares it with the
+// model time of reading each of the 20 files once (transfers counted, 1 ms each).
+void BM_MultiCycleReport20WithUsbTiming(benchmark::State& state)
+{
+    SystemClock clock;
+    SimHidPlatform sim(clock);
+    CountingHidPlatform hid(sim);
+    SimulatedTool& tool = sim.addTool(SimScenario::New);
+    tool.setCycleRecording(false);
+    tool.setRecordRequests(false);
+    const QStringList paths = twentyCycles(tool);
+    TUsbHidInterface link(hid, clock);
+    if (!link.Open(ToolVendorId, ToolProductId, 0)) {
+        state.SkipWithError("no simulated tool");
+        return;
+    }
+    hid.resetCounts();
+    for (const QString& p : paths) {
+        CycleBuffer buffer{};
+        link.ReadToolFile(p, buffer);
+    }
+    const double modelMs = static_cast<double>(hid.transfers()) * 1.0;
+    tool.setLatencyMs(1.0);
+
+    ReportValues values;
+    QImage picture;
+    ChartState chart;
+    MultiCycleReport report(link, values, {picture, chart});
+    report.setCaptions({QStringLiteral("Title"), QStringLiteral("Betriebsstunden:"), QStringLiteral("Akkuspannung:"),
+                        QStringLiteral("Abschaltdrehzahl:"), QStringLiteral("Abschaltarbeitswert:")});
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        report.setReportPaths(paths);
+        const report::PreparedReport out = report.makeReport()->prepare(Now);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (out.pageCount() != 2 || report.toolReads() != 20)
+            state.SkipWithError("the report is not two pages of 20 cycles read once");
+        state.counters["ms"] = ms;
+        state.counters["model_ms"] = modelMs;
+        state.counters["ratio_to_model"] = ms / modelMs;
+    }
+}
+BENCHMARK(BM_MultiCycleReport20WithUsbTiming)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// 100 blocks with their values and pictures (as the tool's cycles would give them), laid out and
+// written as a PDF document.
+void BM_LayoutAndPdf100Records(benchmark::State& state)
+{
+    QImage picture(206, 81, QImage::Format_RGB32);
+    picture.fill(QColor(170, 255, 174));
+    auto t = report::builtInTemplate(QStringLiteral("frxPrintReport"));
+    if (!t) {
+        state.SkipWithError("no template");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        report::Report r(*t);
+        r.dataSet().recordCount = 100;
+        r.setOnGetValue([&r](const QString& name) {
+            if (name == QLatin1String("Presszyklus"))
+                return QStringLiteral("%1").arg(r.currentRecord(), 6, 10, QLatin1Char('0'));
+            if (name == QLatin1String("Datum"))
+                return QStringLiteral("10.12.2026  10:00:00");
+            return QStringLiteral("16.8V");
+        });
+        r.setOnBeforePrint([&picture](report::ReportObject& o) {
+            if (o.name == QLatin1String("Picture1"))
+                o.picture = picture;
+        });
+        const report::PreparedReport out = r.prepare(Now);
+        const QByteArray pdf = report::pdfDocument(out);
+        if (out.pageCount() != 8 || pdf.isEmpty())
+            state.SkipWithError("not 8 pages of PDF");
+        bytes = static_cast<std::size_t>(pdf.size());
+    }
+    state.counters["pdf_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_LayoutAndPdf100Records)->Unit(benchmark::kMillisecond);
+
+// From the prepared single-cycle report to the preview on screen with its page drawn.
+void BM_PreviewOpenOnePage(benchmark::State& state)
+{
+    ChartSnapshot snapshot;
+    for (int i = 0; i < ChartSnapshot::FieldCount; ++i)
+        snapshot.set(static_cast<ChartSnapshot::Field>(i), QStringLiteral("Gesamtzählerstand: 0h:59m"));
+    QImage picture(633, 281, QImage::Format_RGB32);
+    picture.fill(QColor(128, 255, 128));
+    const SingleCycleReportData data{QStringLiteral("Analysesoftware"), {QStringLiteral("Kommentar")}, picture};
+    NoPrompts prompts;
+    report::PrintTarget noPrinter;
+    for (auto _ : state) {
+        const auto r = frxPrintSingle(snapshot, data);
+        report::ReportPreview preview(r->prepare(Now), report::PreviewServices{prompts, noPrinter, QString()});
+        preview.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(preview.pageCount());
+    }
+}
+BENCHMARK(BM_PreviewOpenOnePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
