@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,14 +53,35 @@ struct Options {
 
 const char* const Usage =
     "usage: pressdiag [--simulate[=demo|v2|sensor|new|board]] [--app-dir DIR]\n"
-    "                 [--manufacturer] [--production] [--debug] [--reports] [--quit-after MS]\n";
+    "                 [--manufacturer] [--production] [--debug] [--reports] [--quit-after MS]\n"
+    "       pressdiag --help | --version\n";
 
-// nullopt after printing what is wrong.
+// Qt's own options that take a value; they are Qt's business and pass through untouched.
+bool isQtOptionWithValue(const QString& a)
+{
+    static const QStringList names = {
+        QStringLiteral("-platform"),       QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
+        QStringLiteral("-plugin"),         QStringLiteral("-display"),            QStringLiteral("-style"),
+        QStringLiteral("-stylesheet"),     QStringLiteral("-session"),            QStringLiteral("-qwindowgeometry"),
+        QStringLiteral("-qwindowtitle"),   QStringLiteral("-qwindowicon"),        QStringLiteral("-geometry"),
+        QStringLiteral("-title"),          QStringLiteral("-name"),               QStringLiteral("-qmljsdebugger"),
+    };
+    return names.contains(a);
+}
+
+// nullopt after printing what is wrong. Runs before the application object exists, so --help,
+// --version and every usage error work without a display; Qt's own options ("-platform x",
+// "-reverse", ...) are left for Qt.
 std::optional<Options> parseOptions(const QStringList& args)
 {
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--")) && a != QLatin1String("-h")) {
+            if (isQtOptionWithValue(a))
+                ++i;
+            continue;
+        }
         auto value = [&](const QString& name) -> std::optional<QString> {
             if (a.startsWith(name + QLatin1Char('=')))
                 return a.mid(name.size() + 1);
@@ -111,12 +133,32 @@ std::optional<Options> parseOptions(const QStringList& args)
                        "Button2 (report of several cycles of a day); --manufacturer shows them as well.\n",
                        stdout);
             std::exit(0);
+        } else if (a == QLatin1String("--version")) {
+            std::printf("pressdiag %s\n", PRESSDIAG_VERSION_TEXT);
+            std::exit(0);
         } else {
             std::fprintf(stderr, "pressdiag: unknown option '%s'\n%s", qPrintable(a), Usage);
             return std::nullopt;
         }
     }
     return o;
+}
+
+// --app-dir names where settings and parameter sets are saved: a folder that is not there is
+// made, and one that cannot be made stops the start with the reason, instead of a program that
+// silently saves nothing.
+bool ensureAppDir(const QString& dir)
+{
+    const QFileInfo info(dir);
+    if (info.exists() && !info.isDir()) {
+        std::fprintf(stderr, "pressdiag: --app-dir %s is not a folder\n", qPrintable(dir));
+        return false;
+    }
+    if (!info.exists() && !QDir().mkpath(dir)) {
+        std::fprintf(stderr, "pressdiag: --app-dir %s does not exist and cannot be created\n", qPrintable(dir));
+        return false;
+    }
+    return true;
 }
 
 int run(Application& app, const Options& o)
@@ -171,12 +213,23 @@ int run(Application& app, const Options& o)
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto options = parseOptions(arguments);
+    if (!options)
+        return 2;
+    if (!options->appDir.isEmpty() && !ensureAppDir(options->appDir))
+        return 2;
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pressdiag"));
     QApplication::setApplicationVersion(QStringLiteral(PRESSDIAG_VERSION_TEXT));
-    const auto options = parseOptions(QApplication::arguments());
-    if (!options)
-        return 2;
+    // Qt has taken its own options out; a single-dash one still there is nobody's.
+    for (const QString& a : QApplication::arguments().mid(1))
+        if (a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "pressdiag: unknown option '%s'\n%s", qPrintable(a), Usage);
+            return 2;
+        }
     try {
         return run(app, *options);
     } catch (const std::exception& e) {

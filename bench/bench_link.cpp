@@ -8,6 +8,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <new>
 
@@ -75,4 +76,34 @@ void BM_ThousandExchangesWithUsbTiming(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThousandExchangesWithUsbTiming)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A tool that stays on the bus but stops answering, on real time: the one exchange that runs into
+// the time limit should cost the limit in wall time and next to nothing in processor time.
+void BM_StalledToolOnRealTime(benchmark::State& state)
+{
+    SystemClock clock;
+    SimHidPlatform hid(clock);
+    SimulatedTool& tool = hid.addTool(SimScenario::Demo);
+    TUsbHidInterface link(hid, clock);
+    for (auto _ : state) {
+        tool.clearFailures();
+        link.Close();
+        if (!link.Open(ToolVendorId, ToolProductId, 0)) {
+            state.SkipWithError("no simulated tool");
+            return;
+        }
+        tool.injectFailure(SimFailure::Stall, 0, 0);
+        Payload info{};
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
+        if (link.CmdGetInfo(info) || link.Connected)
+            state.SkipWithError("the stalled exchange did not fail and let the tool go");
+        const double cpuMs = 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+        const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["wall_ms"] = wallMs;
+        state.counters["cpu_ms"] = cpuMs;
+        state.counters["cpu_share"] = cpuMs / wallMs;
+    }
+}
+BENCHMARK(BM_StalledToolOnRealTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -1,33 +1,42 @@
-// pressdiag-cli checksum FILE [--write]: the checksum of a parameter-set file against its own "CS",
-// and, with --write, the checksum written into the file as the checksum button does.
+// pressdiag-cli checksum FILE [--write | --check]: the checksum of a parameter-set file against its
+// own "CS"; --write stores the checksum as the checksum button does; --check answers in the exit
+// status (3 for a mismatch) for scripts.
 #include "cli/Cli.h"
 
 #include "params/ParameterSetFile.h"
+#include "platform/CheckedFileWriter.h"
 
-#include <QFileInfo>
 #include <cstdio>
+
+namespace {
+// --check: the file's CS differs from its checksum.
+constexpr int ExitMismatch = 3;
+}  // namespace
 
 int cmdChecksum(CliArgs& args)
 {
     QString path;
     bool write = false;
+    bool check = false;
     for (const QString& a : args.args) {
         if (a == QLatin1String("--write")) {
             write = true;
+        } else if (a == QLatin1String("--check")) {
+            check = true;
         } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            printError(QStringLiteral("usage: checksum FILE [--write]"));
+            printError(QStringLiteral("usage: checksum FILE [--write | --check]"));
             return ExitUsage;
         } else {
             path = a;
         }
     }
-    if (path.isEmpty()) {
-        printError(QStringLiteral("usage: checksum FILE [--write]"));
+    if (path.isEmpty() || (write && check)) {
+        printError(QStringLiteral("usage: checksum FILE [--write | --check]"));
         return ExitUsage;
     }
     // The program itself reads a missing file as all zeros; a script asking about a file wants to
     // know that it is not there.
-    if (!QFileInfo(path).isFile()) {
+    if (!isRegularFile(path)) {
         printError(QStringLiteral("cannot read %1").arg(path));
         return ExitFailure;
     }
@@ -41,8 +50,10 @@ int cmdChecksum(CliArgs& args)
     std::printf("%u\nCS=%d %s\n", static_cast<unsigned>(checksum), stored, file.checksumMatches() ? "ok" : "mismatch");
     std::fflush(stdout);
     if (write && !file.writeChecksum()) {
-        printError(QStringLiteral("cannot write %1").arg(path));
+        printError(file.errorString());
         return ExitFailure;
     }
+    if (check && !file.checksumMatches())
+        return ExitMismatch;
     return ExitOk;
 }

@@ -2,8 +2,8 @@
 #include "cli/Cli.h"
 
 #include "link/Usbhidinterface.h"
+#include "platform/CheckedFileWriter.h"
 
-#include <QFile>
 #include <cstdio>
 #include <vector>
 
@@ -52,9 +52,10 @@ int cmdGet(CliArgs& args)
         printError(QStringLiteral("could not read '%1' from the tool").arg(args.args[0]));
         return ExitFailure;
     }
-    QFile out(args.args[1]);
-    if (!out.open(QIODevice::WriteOnly) || out.write(reinterpret_cast<const char*>(buffer.data()), n) != n) {
-        printError(QStringLiteral("could not write '%1'").arg(args.args[1]));
+    QString error;
+    if (!writeFileChecked(args.args[1], std::string_view(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)),
+                          &error)) {
+        printError(error);
         return ExitFailure;
     }
     std::printf("%d bytes\n", n);

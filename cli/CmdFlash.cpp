@@ -41,12 +41,20 @@ int cmdFlash(CliArgs& args)
         std::fflush(stdout);
     };
     HexImage image;
-    const bool ok = DownloadFirmware(*tool->link, *tool->clock, args.args[0], workDir, image, log.sink(), observer);
-    log.close();
+    QStringList unwritten;
+    const bool ok =
+        DownloadFirmware(*tool->link, *tool->clock, args.args[0], workDir, image, log.sink(), observer, &unwritten);
+    const bool logOpened = log.isOpen();
+    const bool logWritten = log.close();
+    if (logOpened && !logWritten)
+        printError(log.errorString());
+    for (const QString& file : unwritten)
+        printError(QStringLiteral("could not write '%1'").arg(file));
     if (!ok) {
         printError(QStringLiteral("firmware download failed (see %1)").arg(UpdateLog::FileName));
         return ExitFailure;
     }
     std::printf("firmware transferred\n");
-    return ExitOk;
+    // The tool has its firmware, but the run's record is incomplete: scripts must notice.
+    return logWritten && unwritten.isEmpty() ? ExitOk : ExitFailure;
 }

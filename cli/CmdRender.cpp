@@ -7,7 +7,9 @@
 #include "curves/CycleChart.h"
 #include "curves/MeasuredData.h"
 #include "link/Usbhidinterface.h"
+#include "platform/CheckedFileWriter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -106,7 +108,8 @@ int cmdRender(CliArgs& args)
         result = d.result;
     } else {
         QFile in(o->file);
-        if (!in.open(QIODevice::ReadOnly)) {
+        // Checked before opening: a FIFO would block the open.
+        if (!isRegularFile(o->file) || !in.open(QIODevice::ReadOnly)) {
             printError(QStringLiteral("could not open '%1'").arg(o->file));
             return ExitFailure;
         }
@@ -115,7 +118,7 @@ int cmdRender(CliArgs& args)
         const QByteArray content = in.read(CycleFileMaxSize + 1);
         if (content.size() > static_cast<qsizetype>(CycleFileMaxSize)) {
             printError(QStringLiteral("'%1' is longer than a cycle file can be (%2 bytes)").arg(o->file).arg(CycleFileMaxSize));
-            return ExitFailure;
+            return ExitNotDrawable;
         }
         CycleBuffer buffer{};
         std::copy(content.begin(), content.end(), buffer.begin());
@@ -127,8 +130,15 @@ int cmdRender(CliArgs& args)
                                            : QStringLiteral("the file's header is not a valid cycle header"));
         return ExitNotDrawable;
     }
-    if (!image.save(o->out, "PNG")) {
-        printError(QStringLiteral("could not write '%1'").arg(o->out));
+    QByteArray png;
+    QBuffer sink(&png);
+    QString error;
+    if (!sink.open(QIODevice::WriteOnly) || !image.save(&sink, "PNG")) {
+        printError(QStringLiteral("the picture could not be encoded as PNG"));
+        return ExitFailure;
+    }
+    if (!writeFileChecked(o->out, png, &error)) {
+        printError(error);
         return ExitFailure;
     }
     const MeasuredData labels = MeasuredData::from(*result.file, o->language);

@@ -1,5 +1,6 @@
 // pressdiag-cli: global options, then one command from the table below.
 #include "cli/Cli.h"
+#include "sim/SimulatedTool.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ const Command Commands[] = {
     {"get", "get PATH OUT              copy a file of the tool's data store to OUT", cmdGet, false},
     {"hex-info", "hex-info FILE             image end and flash pages a firmware HEX file would send", cmdHexInfo, false},
     {"flash", "flash FILE                download a firmware HEX file into the tool's bootloader", cmdFlash, false},
-    {"checksum", "checksum FILE [--write]   a parameter set's checksum and its own CS; --write stores it as CS", cmdChecksum, false},
+    {"checksum", "checksum FILE [--write | --check]   a parameter set's checksum and its own CS; --write stores it as CS; --check exits 3 on a mismatch", cmdChecksum, false},
     {"program-controller", "program-controller [--port DEVICE] [--unprotect] [--no-start] [--verify] FILE.hex   program a controller through its serial bootloader", cmdProgramController, false},
     {"eol-test", "eol-test [--test N]       end-of-line test of the board in the test adapter (all nine tests, or test N);\n"
                  "                            questions on stderr, answered on stdin (y/j, n; end of input = n), result rows on stdout",
@@ -34,7 +35,7 @@ const Command Commands[] = {
 
 void usage()
 {
-    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board]] COMMAND [ARGS]\ncommands:\n", stderr);
+    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board]] COMMAND [ARGS]\n       pressdiag-cli --help | --version\ncommands:\n", stderr);
     for (const auto& c : Commands)
         std::fprintf(stderr, "  %s\n", c.usage);
 }
@@ -48,10 +49,18 @@ int main(int argc, char** argv)
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == "--simulate")
             args.simulate = QStringLiteral("demo");
-        else if (a.startsWith("--simulate="))
+        else if (a.startsWith("--simulate=")) {
             args.simulate = a.mid(11);
-        else if (a == "--help" || a == "-h") {
+            if (!parseSimScenario(args.simulate->toStdString())) {
+                printError(QStringLiteral("unknown simulation scenario '%1' (demo, v2, sensor, new, board)").arg(*args.simulate));
+                usage();
+                return ExitUsage;
+            }
+        } else if (a == "--help" || a == "-h") {
             usage();
+            return ExitOk;
+        } else if (a == "--version") {
+            std::printf("pressdiag-cli %s\n", PRESSDIAG_VERSION_TEXT);
             return ExitOk;
         } else
             break;

@@ -1,7 +1,8 @@
 // libjpeg called directly. Its default error handler ends the process, so errors jump back here.
 #include "curves/JpegWriter.h"
 
-#include <QSaveFile>
+#include "platform/CheckedFileWriter.h"
+
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <cstdlib>
@@ -89,15 +90,13 @@ std::optional<QByteArray> encodeJpeg(const QImage& image, int quality)
     return bytes;
 }
 
-bool writeJpegFile(const QImage& image, const QString& path, int quality)
+bool writeJpegFile(const QImage& image, const QString& path, int quality, QString* error)
 {
     const auto bytes = encodeJpeg(image, quality);
-    if (!bytes)
+    if (!bytes) {
+        if (error)
+            *error = QStringLiteral("the picture could not be encoded as JPEG");
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(*bytes) != bytes->size())
-        return false;
-    return file.commit();
+    }
+    return writeFileChecked(path, *bytes, error);
 }

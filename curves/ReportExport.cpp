@@ -3,19 +3,15 @@
 
 #include "curves/JpegWriter.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/CheckedFileWriter.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
-// The whole content replaces the file only when it was written completely.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString& error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error = QStringLiteral("cannot write \"%1\": %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    return writeFileChecked(path, bytes, &error);
 }
 }  // namespace
 
@@ -59,14 +55,22 @@ ReportExportResult exportReportJpeg(const report::PreparedReport& report, const 
             r.error = QStringLiteral("the report's pages could not be encoded");
         return r;
     }
+    // Every page reaches the disk before any file is replaced: a failure half way leaves the
+    // pages of an earlier export with the same name as they were, none of them mixed in.
+    std::vector<std::unique_ptr<CheckedFileWriter>> writers;
     for (const auto& [file, bytes] : pages) {
-        if (!writeWhole(file, bytes, r.error)) {
-            for (const QString& written : r.files)
-                QFile::remove(written);
-            r.files.clear();
+        auto& w = writers.emplace_back(std::make_unique<CheckedFileWriter>(file));
+        if (!w->open() || !w->write(bytes) || !w->finish()) {
+            r.error = w->errorString();
             return r;
         }
-        r.files << file;
+    }
+    for (const auto& w : writers) {
+        if (!w->replace()) {
+            r.error = w->errorString();
+            return r;
+        }
+        r.files << w->path();
     }
     r.ok = true;
     return r;

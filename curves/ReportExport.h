@@ -17,7 +17,8 @@ struct ReportExportResult {
 // A progress that stops the export leaves no file and an empty error.
 ReportExportResult exportReportPdf(const report::PreparedReport& report, const QString& path, const QString& title,
                                    const report::PageProgress& progress = {});
-// One JPEG per page: path for page 1, "_2", "_3" ... before the extension for the others. When a
-// page cannot be written, the pages this export wrote before it are removed again.
+// One JPEG per page: path for page 1, "_2", "_3" ... before the extension for the others. Every
+// page is on the disk before any file is replaced: when a page cannot be written, no existing file
+// changes.
 ReportExportResult exportReportJpeg(const report::PreparedReport& report, const QString& path,
                                     const report::PageProgress& progress = {});

@@ -91,6 +91,8 @@ bool TUsbHidInterface::Open(std::int32_t vendorId, std::int32_t productId, std::
         return true;
     }
     diag(QStringLiteral("\tSetupDiEnumDeviceInterfaces(): 0"));
+    // No tool on the bus any more: whatever stalled is gone.
+    TimedOut = false;
     return false;
 }
 
@@ -130,16 +132,25 @@ bool TUsbHidInterface::Exchange(Payload& buffer)
     }
     buffer.fill(0);
     const std::uint64_t start = clock_.tickMs();
-    for (;;) {
+    for (int polls = 1;; ++polls) {
         if (!ReadFeature(buffer))
             return false;
-        if (buffer[0] == code)
+        if (buffer[0] == code) {
+            TimedOut = false;
             return true;
+        }
         if (buffer[0] == ReplyBusy && !(buffer[1] == 1 && buffer[2] != 0))
             return false;
         // Busy, empty or stale: poll again, but never for ever.
-        if (clock_.tickMs() - start >= ExchangeTimeoutMs)
+        if (clock_.tickMs() - start >= ExchangeTimeoutMs) {
+            // A tool that stays on the bus without answering would cost the full time limit on
+            // every further command: it is let go, and the monitor's next open starts afresh.
+            Close();
+            TimedOut = true;
             return false;
+        }
+        if (polls >= ImmediatePolls)
+            clock_.sleepMs(PollWaitMs);
     }
 }
 

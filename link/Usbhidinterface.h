@@ -54,8 +54,14 @@ inline constexpr std::uint8_t ReplyBusy = 0x7F;
 inline constexpr std::int32_t ToolVendorId = 0x16D0;
 inline constexpr std::int32_t ToolProductId = 0x0425;
 
-// An exchange that has not seen its echo after this long (on the injected clock) fails.
+// An exchange that has not seen its echo after this long (on the injected clock) fails, and the
+// tool counts as stalled: the transport closes it.
 inline constexpr std::uint64_t ExchangeTimeoutMs = 15000;
+// A tool answers within a few milliseconds, most often at the first or second feature read: the
+// first polls follow each other at once, later ones wait PollWaitMs each, so a tool that keeps
+// answering "busy" (or nothing) does not keep a core busy for the whole time limit.
+inline constexpr int ImmediatePolls = 32;
+inline constexpr int PollWaitMs = 1;
 // The most chunk data one CmdFileRead reply carries.
 inline constexpr std::size_t FileChunkSize = 32;
 // One parameter page.
@@ -77,7 +83,9 @@ public:
     HidPlatform::Handle OpenInterface(const HidInterfaceInfo& info);
     void Close();
     // Request in, reply out. False on a failed write (clears Connected), a failed feature read,
-    // a failure status reply, or when ExchangeTimeoutMs pass without the echo (Connected unchanged).
+    // a failure status reply, or when ExchangeTimeoutMs pass without the echo: the tool then
+    // stalls on the bus, so the device is closed (Connected false, TimedOut true), every command
+    // fails at once and the connection monitor opens it afresh on its next tick.
     bool Exchange(Payload& buffer);
     // Sends a request without waiting for a reply. A failed write leaves Connected unchanged.
     bool WriteRequest(const Payload& buffer);
@@ -126,6 +134,9 @@ public:
 
     // --- fields ------------------------------------------------------------------------------
     bool Connected = false;
+    // The link was last lost to a tool that stopped answering; cleared by the next exchange that
+    // gets its echo. The main window's lamp shows it red.
+    bool TimedOut = false;
     HidPlatform::Handle DeviceHandle = HidPlatform::NullHandle;
     std::array<std::uint8_t, 1024> InputReport{};
     std::array<std::uint8_t, 1024> OutputReport{};

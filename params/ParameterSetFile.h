@@ -69,6 +69,8 @@ public:
     bool saveFrom(const ParameterBlock& block, std::uint32_t kennung);
     // Writes the checksum of the file as "CS". False when the file cannot be written.
     bool writeChecksum();
+    // Why the last save failed ("" after a successful one).
+    const QString& errorString() const { return profile_.errorString(); }
 
 private:
     void setInt(const char* key, std::int32_t value);

@@ -3,10 +3,10 @@
 // change stays exactly as it was, line ends and encoding included.
 #include "platform/Profile.h"
 
+#include "platform/CheckedFileWriter.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 // We decode and encode the file ourselves (UTF-8, Windows-1252 or UTF-16), so SimpleIni sees UTF-8 only.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -273,18 +273,6 @@ std::string toUtf16(const QString& text, bool bigEndian)
     return out;
 }
 
-// The single place the file reaches the disk: whole, or not at all.
-bool writeWholeFile(const QString& path, const std::string& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
 }  // namespace
 
 struct Profile::Impl {
@@ -473,11 +461,14 @@ std::string Profile::serialize() const
 bool Profile::save()
 {
     // A refused file read as empty: writing the few keys set would destroy whatever it holds.
-    if (refused())
+    if (refused()) {
+        error_ = QStringLiteral("\"%1\" is %2; it was not changed").arg(path_, profileRefusalText(refusal_));
         return false;
+    }
     Lines lines = impl_->withChanges();
-    if (!writeWholeFile(path_, impl_->encode(lines)))
+    if (!writeFileChecked(path_, impl_->encode(lines), &error_))
         return false;
+    error_.clear();
     impl_->lines = std::move(lines);
     impl_->pending.clear();
     existed_ = true;

@@ -56,9 +56,11 @@ public:
     void setString(const QString& section, const QString& key, const QString& value);
     // The whole file as a save would write it, in the file's own encoding and line ends.
     std::string serialize() const;
-    // Writes serialize() at once (a temporary file renamed over the old one). False on failure
-    // and for a refused file, which stays as it was.
+    // Writes serialize() through the checked writer: the file is replaced only when the new
+    // content reached the disk whole. False on failure and for a refused file, which stays as it
+    // was; errorString() then says why.
     bool save();
+    const QString& errorString() const { return error_; }
     // setString followed by save.
     bool writeString(const QString& section, const QString& key, const QString& value);
 
@@ -67,6 +69,7 @@ private:
     QString path_;
     bool existed_ = false;
     Refusal refusal_ = Refusal::None;
+    QString error_;
     std::unique_ptr<Impl> impl_;
 };
 

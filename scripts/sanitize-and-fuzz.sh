@@ -8,8 +8,10 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 bash scripts/install-deps.sh
 cmake --preset asan
 cmake --build --preset asan
-# Qt and fontconfig keep process-lifetime allocations that LeakSanitizer would report as leaks.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
+# LeakSanitizer is on: Qt and fontconfig keep process-lifetime allocations, which the suppression
+# file names (theirs only); anything else left at exit fails the run.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --preset asan
 

@@ -71,10 +71,11 @@ bool SendFirmwareImage(TUsbHidInterface& link, Clock& clock, const HexImage& ima
 }
 
 bool DownloadFirmware(TUsbHidInterface& link, Clock& clock, const QString& hexPath, const QString& workDir,
-                      HexImage& image, const FwLogSink& log, const DownloadObserver& observer)
+                      HexImage& image, const FwLogSink& log, const DownloadObserver& observer,
+                      QStringList* unwritten)
 {
     say(log, QStringLiteral("Flash Application %1").arg(hexPath));
-    if (!LoadHexFile(hexPath, workDir, image, log))
+    if (!LoadHexFile(hexPath, workDir, image, log, unwritten))
         return false;
     return SendFirmwareImage(link, clock, image, log, observer);
 }

@@ -41,6 +41,7 @@ bool SendFirmwareImage(TUsbHidInterface& link, Clock& clock, const HexImage& ima
 
 // The download of a chosen file: logs "Flash Application <path>", loads it (LoadHexFile, with
 // the dump file in workDir) into image and sends it. Fails, with nothing sent, when the file
-// does not load.
+// does not load. A dump file that could not be written is added to unwritten.
 bool DownloadFirmware(TUsbHidInterface& link, Clock& clock, const QString& hexPath, const QString& workDir,
-                      HexImage& image, const FwLogSink& log, const DownloadObserver& observer = {});
+                      HexImage& image, const FwLogSink& log, const DownloadObserver& observer = {},
+                      QStringList* unwritten = nullptr);

@@ -3,8 +3,11 @@
 // of the data and every write against the buffer.
 #include "service/HexFile.h"
 
+#include "platform/CheckedFileWriter.h"
+
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 
@@ -192,14 +195,15 @@ bool LoadHexData(std::span<const std::uint8_t> data, HexImage& image, const FwLo
     return true;
 }
 
-bool LoadHexFile(const QString& path, const std::optional<QString>& dumpDir, HexImage& image, const FwLogSink& log)
+bool LoadHexFile(const QString& path, const std::optional<QString>& dumpDir, HexImage& image, const FwLogSink& log,
+                 QStringList* unwritten)
 {
     const auto say = [&log](const QString& text) {
         if (log)
             log(text);
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly)) {
         say(QStringLiteral("Can't open %1").arg(path));
         return false;
     }
@@ -212,12 +216,17 @@ bool LoadHexFile(const QString& path, const std::optional<QString>& dumpDir, Hex
     file.close();
     say(QStringLiteral("\tFile %1 loaded ok").arg(path));
 
-    const auto writeDump = [&dumpDir](std::span<const std::uint8_t> bytesOut) {
+    const auto writeDump = [&](std::span<const std::uint8_t> bytesOut) {
         if (!dumpDir)
             return;
-        QFile out(QDir(*dumpDir).filePath(QString::fromLatin1(HexDumpFileName)));
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(reinterpret_cast<const char*>(bytesOut.data()), static_cast<qint64>(bytesOut.size()));
+        const QString dumpPath = QDir(*dumpDir).filePath(QString::fromLatin1(HexDumpFileName));
+        QString error;
+        if (writeFileChecked(dumpPath, std::string_view(reinterpret_cast<const char*>(bytesOut.data()), bytesOut.size()),
+                             &error))
+            return;
+        say(QStringLiteral("\t%1").arg(error));
+        if (unwritten)
+            *unwritten << dumpPath;
     };
     return LoadHexData(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                                      static_cast<std::size_t>(bytes.size())),

@@ -5,6 +5,7 @@
 #include "service/hex/HexRecords.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -71,10 +72,13 @@ struct HexImage {
 bool LoadHexData(std::span<const std::uint8_t> data, HexImage& image, const FwLogSink& log,
                  const std::function<void(std::span<const std::uint8_t>)>& dump = {});
 
-// The whole load from a file: opens and reads path, scans it (LoadHexData) and writes the image
-// dump "debugout.bin" into dumpDir (failures there are ignored; no dump without dumpDir). False
-// when the file cannot be read or loaded; the reason is logged.
-bool LoadHexFile(const QString& path, const std::optional<QString>& dumpDir, HexImage& image, const FwLogSink& log);
+// The whole load from a file: opens and reads path (a regular file only: a FIFO would block),
+// scans it (LoadHexData) and writes the image dump "debugout.bin" into dumpDir through the checked
+// writer (no dump without dumpDir). A dump that cannot be written does not stop the load: it is
+// logged and its path added to unwritten, for the caller to tell the user. False when the file
+// cannot be read or loaded; the reason is logged.
+bool LoadHexFile(const QString& path, const std::optional<QString>& dumpDir, HexImage& image, const FwLogSink& log,
+                 QStringList* unwritten = nullptr);
 
 // The dump file's name in the directory the loader writes to.
 inline constexpr const char* HexDumpFileName = "debugout.bin";

@@ -6,23 +6,24 @@
 bool UpdateLog::open(const QString& dir)
 {
     close();
-    file_.setFileName(QDir(dir).filePath(QString::fromLatin1(FileName)));
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    writer_ = std::make_unique<CheckedFileWriter>(QDir(dir).filePath(QString::fromLatin1(FileName)));
+    closed_ = false;
+    return writer_->open();
 }
 
 void UpdateLog::LogLine(const QString& text)
 {
-    if (!file_.isOpen())
+    if (!isOpen())
         return;
-    file_.write(text.toUtf8());
-    file_.write("\n");
-    file_.flush();
+    writer_->write(text.toUtf8() + '\n');
 }
 
-void UpdateLog::close()
+bool UpdateLog::close()
 {
-    if (file_.isOpen())
-        file_.close();
+    if (closed_)
+        return writer_ && writer_->errorString().isEmpty();
+    closed_ = true;
+    return writer_ && writer_->commit();
 }
 
 FwLogSink UpdateLog::sink()

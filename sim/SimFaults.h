@@ -16,6 +16,9 @@ enum class SimFailure {
     BadChunkCount,    // the next `count` 0x31 replies carry count 40
     TextWithoutZero,  // the next `count` version or find-file texts fill the payload without a zero byte
     EndlessPages,     // the next `count` 0x60 replies set the more-pages flag, also beyond the block
+    Stall,            // `count` more exchanges are answered, then the tool stays on the bus but
+                      // takes requests without acting on them and its feature reports stay
+                      // empty, until clearFailures() or a new plug-in (a hung firmware)
 };
 // A failure injected with this count lasts until cleared.
 inline constexpr int SimForever = -1;

@@ -1,6 +1,7 @@
 // Sample images for the simulated bench.
 #include "sim/SimSampleImages.h"
 
+#include "platform/CheckedFileWriter.h"
 #include "sim/SimController.h"
 
 #include <cstdio>
@@ -108,9 +109,7 @@ bool SimWriteSampleImages(const std::string& dir, std::string* failed)
                                                          {SimSeriesFirmwareFile, SimSeriesFirmwareHex()}};
     for (const auto& [name, text] : files) {
         const std::string path = dir + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        if (!f || std::fclose(f) != 0 || !written) {
+        if (!writeFileChecked(QString::fromLocal8Bit(path.c_str()), std::string_view(text))) {
             if (failed)
                 *failed = path;
             return false;

@@ -114,6 +114,7 @@ void SimulatedTool::plugIn()
         return;
     plugged_ = true;
     backAtTick_ = 0;
+    stalled_ = false;
     board_.powerUp();
 }
 
@@ -134,6 +135,7 @@ void SimulatedTool::clearFailures()
     faults_.clear();
     busyPolls_ = 0;
     stalePolls_ = 0;
+    stalled_ = false;
 }
 
 bool SimulatedTool::takeInjection(SimFailure mode, std::uint8_t code) { return faults_.take(mode, code); }
@@ -157,9 +159,21 @@ bool SimulatedTool::receiveRequest(const Payload& request)
     chargeLatency();
     const std::uint8_t code = request[0];
 
-    if (!faults_.empty() && faults_.strikes(SimFailure::Unplug, code)) {
-        unplug();
-        return false;
+    if (!faults_.empty()) {
+        if (faults_.strikes(SimFailure::Unplug, code)) {
+            unplug();
+            return false;
+        }
+        if (faults_.strikes(SimFailure::Stall, code))
+            stalled_ = true;
+    }
+    if (stalled_) {
+        // The request is taken on the bus, but nothing acts on it and nothing answers.
+        current_.fill(0);
+        previous_.fill(0);
+        busyPolls_ = 0;
+        stalePolls_ = 0;
+        return true;
     }
 
     if (cycleRecording_) {

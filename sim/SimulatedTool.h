@@ -237,6 +237,7 @@ private:
     int busyPolls_ = 0;
     int stalePolls_ = 0;
     SimFaults faults_;
+    bool stalled_ = false;
     std::vector<Payload> received_;
     bool recordRequests_ = true;
 

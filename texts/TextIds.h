@@ -116,8 +116,12 @@ inline constexpr int CapChartSolldruck = 102;
 inline constexpr int UltimateForce = 103;  // no operation looks it up
 inline constexpr int ClinchToolTitle = 104;  // no operation looks it up
 inline constexpr int DiaryTooLong = 105;
+// Followed by the file's path on a line of its own.
+inline constexpr int FileWriteFailed = 106;
+inline constexpr int DiaryWriteFailed = 107;
+inline constexpr int DiaryRewriteQuestion = 108;
 
 // Ids run from 0 to Count - 1.
-inline constexpr int Count = 106;
+inline constexpr int Count = 109;
 
 }  // namespace TextId

@@ -2,6 +2,8 @@
 // hold UTF-8; conversion to Windows-1252 happens only where a text goes to the tool or a file.
 #include "texts/Texte.h"
 
+#include <QDir>
+
 namespace {
 
 // One row per language in Language order, one entry per text id. A row that is short by an
@@ -113,7 +115,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 102 */ "Nom. Kraft:",
         /* 103 */ "Endkraft:",
         /* 104 */ "Analysesoftware für Akku-Nietwerkzeuge",
-        /* 105 */ "Das Tagebuch ist zu lang: höchstens 65535 Zeichen können übertragen werden.",
+        /* 105 */ "Das Tagebuch ist zu lang: höchstens 65535 Bytes können übertragen werden (jedes Zeichen 1 Byte, jeder Zeilenumbruch 2 Bytes).",
+        /* 106 */ "Die Datei konnte nicht geschrieben werden; eine vorhandene Datei bleibt unverändert:",
+        /* 107 */ "Das Tagebuch konnte nicht in das Werkzeug geschrieben werden. Der Text bleibt hier erhalten; bitte erneut schreiben.",
+        /* 108 */ "Das Tagebuch im Werkzeug weicht vom hier noch nicht geschriebenen Text ab. Den Text jetzt in das Werkzeug schreiben?",
     },
     { // English
         /*   0 */ "Analysis Software for battery powered Pressing- and cutting machines",
@@ -221,7 +226,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 102 */ "Nom. force:",
         /* 103 */ "Ultimate force:",
         /* 104 */ "Analysis Software for battery powered clinch-tools",
-        /* 105 */ "The diary is too long: at most 65535 characters can be transferred.",
+        /* 105 */ "The diary is too long: at most 65535 bytes can be transferred (each character 1 byte, each line break 2 bytes).",
+        /* 106 */ "The file could not be written; an existing file is left unchanged:",
+        /* 107 */ "The diary could not be written to the tool. The text is kept here; please write it again.",
+        /* 108 */ "The diary in the tool differs from the text here that was not written yet. Write the text to the tool now?",
     },
     { // French
         /*   0 */ "Logiciel d'analyse pour outils electro-hydrauliques",
@@ -329,7 +337,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 102 */ "Nom. Kraft:",
         /* 103 */ "Endkraft:",
         /* 104 */ "Analysesoftware für Akku-Nietwerkzeuge",
-        /* 105 */ "Le journal est trop long : 65535 caractères au maximum peuvent être transférés.",
+        /* 105 */ "Le journal est trop long : 65535 octets au maximum peuvent être transférés (chaque caractère 1 octet, chaque saut de ligne 2 octets).",
+        /* 106 */ "Le fichier n'a pas pu être écrit ; un fichier existant reste inchangé :",
+        /* 107 */ "Le journal n'a pas pu être écrit dans l'outil. Le texte est conservé ici ; veuillez l'écrire à nouveau.",
+        /* 108 */ "Le journal de l'outil diffère du texte affiché ici, qui n'a pas encore été écrit. Écrire ce texte dans l'outil maintenant ?",
     },
     { // Spanish
         /*   0 */ "Programa de análisis para herramientas electro-hidráulicas de batería",
@@ -437,7 +448,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 102 */ "Nom. Kraft:",
         /* 103 */ "Endkraft:",
         /* 104 */ "Analysesoftware für Akku-Nietwerkzeuge",
-        /* 105 */ "El diario es demasiado largo: se pueden transferir como máximo 65535 caracteres.",
+        /* 105 */ "El diario es demasiado largo: se pueden transferir como máximo 65535 bytes (cada carácter 1 byte, cada salto de línea 2 bytes).",
+        /* 106 */ "No se ha podido escribir el archivo; un archivo existente no se modifica:",
+        /* 107 */ "No se ha podido escribir el diario en la herramienta. El texto se conserva aquí; escríbalo de nuevo.",
+        /* 108 */ "El diario de la herramienta difiere del texto mostrado aquí, que aún no se ha escrito. ¿Escribir el texto en la herramienta ahora?",
     },
     { // Italian
         /*   0 */ "Software di analisi per utensili a pressione e da taglio",
@@ -545,7 +559,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 102 */ "Nom. Kraft:",
         /* 103 */ "Endkraft:",
         /* 104 */ "Analysesoftware für Akku-Nietwerkzeuge",
-        /* 105 */ "Il diario è troppo lungo: si possono trasferire al massimo 65535 caratteri.",
+        /* 105 */ "Il diario è troppo lungo: si possono trasferire al massimo 65535 byte (ogni carattere 1 byte, ogni a capo 2 byte).",
+        /* 106 */ "Impossibile scrivere il file; un file esistente resta invariato:",
+        /* 107 */ "Impossibile scrivere il diario nell'utensile. Il testo resta qui; scriverlo di nuovo.",
+        /* 108 */ "Il diario nell'utensile differisce dal testo qui presente, non ancora scritto. Scrivere ora il testo nell'utensile?",
     },
     { // Swedish
         /*   0 */ "Analysprogramvara för sladdlösa (ackumulator-, batteridrivna) press- och skärverktyg",
@@ -653,7 +670,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 102 */ "Nom. Kraft:",
         /* 103 */ "Endkraft:",
         /* 104 */ "Analysesoftware für Akku-Nietwerkzeuge",
-        /* 105 */ "Dagboken är för lång: högst 65535 tecken kan överföras.",
+        /* 105 */ "Dagboken är för lång: högst 65535 byte kan överföras (varje tecken 1 byte, varje radbrytning 2 byte).",
+        /* 106 */ "Filen kunde inte skrivas; en befintlig fil lämnas oförändrad:",
+        /* 107 */ "Dagboken kunde inte skrivas till verktyget. Texten finns kvar här; skriv den igen.",
+        /* 108 */ "Dagboken i verktyget skiljer sig från texten här, som inte har skrivits än. Skriva texten till verktyget nu?",
     },
     { // Finnish
         /*   0 */ "Analyysiohjelma akkukäyttöisille prässi- ja leikkuutyökaluille",
@@ -761,7 +781,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 102 */ "Nom. Kraft:",
         /* 103 */ "Endkraft:",
         /* 104 */ "Analysesoftware für Akku-Nietwerkzeuge",
-        /* 105 */ "Päiväkirja on liian pitkä: enintään 65535 merkkiä voidaan siirtää.",
+        /* 105 */ "Päiväkirja on liian pitkä: enintään 65535 tavua voidaan siirtää (jokainen merkki 1 tavu, jokainen rivinvaihto 2 tavua).",
+        /* 106 */ "Tiedostoa ei voitu kirjoittaa; olemassa oleva tiedosto säilyy ennallaan:",
+        /* 107 */ "Päiväkirjaa ei voitu kirjoittaa työkaluun. Teksti säilyy tässä; kirjoita se uudelleen.",
+        /* 108 */ "Työkalun päiväkirja poikkeaa tässä olevasta tekstistä, jota ei ole vielä kirjoitettu. Kirjoitetaanko teksti työkaluun nyt?",
     },
 };
 
@@ -790,4 +813,9 @@ const char* LangTextUtf8(std::uint32_t languageIndex, int textId)
 QString LangText(std::uint32_t languageIndex, int textId)
 {
     return QString::fromUtf8(LangTextUtf8(languageIndex, textId));
+}
+
+QString fileWriteFailedText(std::uint32_t languageIndex, const QString& path)
+{
+    return LangText(languageIndex, TextId::FileWriteFailed) + QLatin1Char('\n') + QDir::toNativeSeparators(path);
 }

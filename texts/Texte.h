@@ -22,3 +22,6 @@ inline constexpr int TextCount = TextId::Count;
 // outside 0..6 selects German; an id outside the table gives the empty text.
 const char* LangTextUtf8(std::uint32_t languageIndex, int textId);
 QString LangText(std::uint32_t languageIndex, int textId);
+// The message for a file that could not be written: text FileWriteFailed, then the path on a line
+// of its own.
+QString fileWriteFailedText(std::uint32_t languageIndex, const QString& path);

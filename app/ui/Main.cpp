@@ -14,6 +14,7 @@
 #include "params/ui/ParameterFeature.h"
 #include "params/ui/ParameterSetFeature.h"
 #include "platform/Profile.h"
+#include "platform/Prompts.h"
 #include "platform/Shell.h"
 #include "production/ui/ControllerFeature.h"
 #include "production/ui/ProductionTestFeature.h"
@@ -305,6 +306,7 @@ void THauptDialog::FormShow()
     std::setlocale(LC_NUMERIC, "C");
 
     state_.LanguageIndex = static_cast<std::uint32_t>(Profile(state_.IniPath).readInt(SettingsSection, LanguageKey, 0));
+    languageAtStart_ = state_.LanguageIndex;
     ApplyLanguage();
 
     setTabShown(*ui.PageControl, ui.TS_BMP, services_.debug);
@@ -376,9 +378,16 @@ void THauptDialog::FormClose()
     if (closed_)
         return;
     closed_ = true;
-    // Written as a signed decimal, so an out-of-range value read at start goes back unchanged.
-    Profile ini(state_.IniPath);
-    ini.writeString(SettingsSection, LanguageKey, QString::number(static_cast<std::int32_t>(state_.LanguageIndex)));
+    // Only a changed choice is written: a close must never be the moment a settings file is lost
+    // (a full disk, a folder gone read-only). The checked writer replaces the file whole or not at
+    // all, and says so when it could not.
+    if (state_.LanguageIndex != languageAtStart_) {
+        Profile ini(state_.IniPath);
+        // Written as a signed decimal, so an out-of-range value read at start goes back unchanged.
+        if (!ini.writeString(SettingsSection, LanguageKey, QString::number(static_cast<std::int32_t>(state_.LanguageIndex))))
+            services_.prompts.message(QStringLiteral("Error"), fileWriteFailedText(state_.LanguageIndex, state_.IniPath),
+                                      PromptIcon::Error);
+    }
 
     // No tick may re-open the device once the window has let go of it.
     searchDevice_.stop();
@@ -443,6 +452,9 @@ const QPixmap& THauptDialog::ledImage(int index) const
 
 int THauptDialog::lampIndex() const
 {
+    // Red: a tool is on the bus but stopped answering, and was let go.
+    if (link_->TimedOut)
+        return static_cast<int>(Lamp::Red);
     return link_->Connected ? static_cast<int>(Lamp::Green) : static_cast<int>(Lamp::Grey);
 }
 

@@ -58,6 +58,9 @@ public:
     TUsbHidInterface& link() { return *link_; }
     QTimer& SearchDevice() { return searchDevice_; }
     CurvesFeature& curves() { return *curves_; }
+    DiaryFeature& diaries() { return *diaries_; }
+    ParameterSetFeature& paramSets() { return *paramSets_; }
+    CalibrationFeature& calibration() { return *calibration_; }
     ControllerFeature& controller() { return *controller_; }
     // LedImage: the four lamp pictures by index (0 red, 1 yellow, 2 green, 3 grey).
     const QPixmap& ledImage(int index) const;
@@ -119,4 +122,6 @@ private:
     bool shown_ = false;
     bool inTick_ = false;
     bool closed_ = false;
+    // The language the settings file held at start; FormClose writes only a different one.
+    std::uint32_t languageAtStart_ = 0;
 };

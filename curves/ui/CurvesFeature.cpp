@@ -268,7 +268,7 @@ void CurvesFeature::BtnSaveChartClick()
         return;
     saveDir_ = QFileInfo(*path).absolutePath();
     if (!writeJpegFile(picture(ChartImage::PrintImage), *path))
-        ctx_.prompts.message(QStringLiteral("Error"), QStringLiteral("Cannot create file \"%1\".").arg(*path),
+        ctx_.prompts.message(QStringLiteral("Error"), fileWriteFailedText(ctx_.state.LanguageIndex, *path),
                              PromptIcon::Error);
 }
 

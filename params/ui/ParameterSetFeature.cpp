@@ -1,6 +1,7 @@
 // The parameter-set feature of the main window.
 #include "params/ui/ParameterSetFeature.h"
 
+#include "texts/Texte.h"
 #include "ui/MainState.h"
 #include "link/Usbhidinterface.h"
 #include "params/ParameterSetFile.h"
@@ -89,7 +90,8 @@ void ParameterSetFeature::BtnSaveParaClick()
     TSelKennungDlg dialog(&ctx_.window);
     const int kennung = ctx_.prompts.execDialog(dialog);
     // The current block keeps its own identifier; only the file gets the chosen one.
-    ParameterSetFile(*path).saveFrom(ctx_.state.parameterBlock, static_cast<std::uint32_t>(kennung));
+    if (!ParameterSetFile(*path).saveFrom(ctx_.state.parameterBlock, static_cast<std::uint32_t>(kennung)))
+        reportUnwritten(*path);
 }
 
 void ParameterSetFeature::BtnCalcCsClick()
@@ -101,5 +103,11 @@ void ParameterSetFeature::BtnCalcCsClick()
     const std::optional<QString> path = ctx_.prompts.openFile(request);
     if (!path)
         return;
-    ParameterSetFile(*path).writeChecksum();
+    if (!ParameterSetFile(*path).writeChecksum())
+        reportUnwritten(*path);
+}
+
+void ParameterSetFeature::reportUnwritten(const QString& path)
+{
+    ctx_.prompts.message(QStringLiteral("Error"), fileWriteFailedText(ctx_.state.LanguageIndex, path), PromptIcon::Error);
 }

@@ -45,6 +45,9 @@ public:
     MainContext& context() { return ctx_; }
 
 private:
+    // "Error" box: the file was not written and an existing one is as it was.
+    void reportUnwritten(const QString& path);
+
     MainContext& ctx_;
     ParameterFeature& params_;
     MainBlockAccess access_;

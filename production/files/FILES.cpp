@@ -35,6 +35,10 @@ FILES_Handle adopt(std::unique_ptr<FILES_Image> image)
 // The whole file, if it is a regular file within the size limit.
 bool readFile(const char* path, std::vector<std::uint8_t>& bytes)
 {
+    // Asked before opening as well: opening a FIFO for reading blocks until someone writes to it.
+    struct stat before {};
+    if (::stat(path, &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
     std::FILE* f = std::fopen(path, "rb");
     if (!f)
         return false;

@@ -72,6 +72,20 @@ bool DiaryFeature::ReadDiary(DiaryKind kind)
     QPlainTextEdit* m = memo(kind);
     if (!m)
         return false;
+    if (unwritten_[index(kind)]) {
+        // What the technician typed is on screen only: a cut write may have left the tool with
+        // part of it, so the tool's diary never replaces it unasked.
+        std::string onTool;
+        if (!::ReadDiary(ctx_.link, kind, onTool, progress()))
+            return false;
+        if (onTool == diaryBytesFromText(m->document()->toRawText())) {
+            unwritten_[index(kind)] = false;
+            return true;
+        }
+        if (ctx_.prompts.question(QStringLiteral("Service"), LangText(ctx_.state.LanguageIndex, TextId::DiaryRewriteQuestion)))
+            WriteDiary(kind);
+        return true;
+    }
     m->clear();
     std::string bytes;
     if (!::ReadDiary(ctx_.link, kind, bytes, progress()))
@@ -87,14 +101,22 @@ bool DiaryFeature::WriteDiary(DiaryKind kind)
         return false;
     // The raw text keeps no-break spaces, which the plain-text view would turn into blanks.
     const std::string bytes = diaryBytesFromText(m->document()->toRawText());
+    // Without a tool nothing is sent, and text that still waits for a write keeps waiting.
+    const bool toTool = ctx_.link.Connected;
     switch (::WriteDiary(ctx_.link, kind, bytes, progress())) {
     case DiaryWriteResult::Written:
+        if (toTool)
+            unwritten_[index(kind)] = false;
         return true;
     case DiaryWriteResult::TooLong:
         ctx_.prompts.message(QStringLiteral("Error"), LangText(ctx_.state.LanguageIndex, TextId::DiaryTooLong),
                              PromptIcon::Exclamation);
         return false;
     case DiaryWriteResult::Failed:
+        unwritten_[index(kind)] = true;
+        ctx_.prompts.message(QStringLiteral("Error"), LangText(ctx_.state.LanguageIndex, TextId::DiaryWriteFailed),
+                             PromptIcon::Error);
+        return false;
     case DiaryWriteResult::UnknownKind:
         break;
     }

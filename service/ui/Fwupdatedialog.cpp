@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 const QString MessageCaption = QStringLiteral("Info");
@@ -128,7 +129,11 @@ void TFwUpdateDlg::BtnUpdateClick()
     ui_->BtnUpdate->setEnabled(true);
     ui_->ProgressBar->setVisible(false);
     update_.start();
-    updateLog_.close();
+    if (!updateLog_.close())
+        unwritten_.prepend(updateLog_.path());
+    // The download's result stands; the files of its record that did not reach the disk are said.
+    for (const QString& file : std::exchange(unwritten_, {}))
+        prompts_.message(QStringLiteral("Error"), fileWriteFailedText(lang, file), PromptIcon::Error);
     running_ = false;
     if (ok)
         accept();
@@ -156,5 +161,5 @@ bool TFwUpdateDlg::DownloadFirmware()
         ui_->ProgressBar->setValue(position);
         QCoreApplication::processEvents();
     };
-    return ::DownloadFirmware(link_, clock_, path, logFolder_, image_, updateLog_.sink(), observer);
+    return ::DownloadFirmware(link_, clock_, path, logFolder_, image_, updateLog_.sink(), observer, &unwritten_);
 }

@@ -72,6 +72,8 @@ private:
     std::uint32_t languageIndex_;
     QString logFolder_;
     UpdateLog updateLog_;
+    // Files of this run (the dump) that could not be written.
+    QStringList unwritten_;
     HexImage image_;
     QString presetHexPath_;
     QTimer update_;

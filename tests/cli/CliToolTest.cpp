@@ -73,7 +73,9 @@ TEST(CliTool, ExitStatusTellsUsageFromFailure)
         {{"--simulate", "nonsense"}, 2},
         {{"--simulate", "ls"}, 2},
         {{"--simulate", "get", "x"}, 2},
-        {{"--simulate=nosuch", "info"}, 1},
+        {{"--simulate=nosuch", "info"}, 2},
+        {{"--help"}, 0},
+        {{"--version"}, 0},
         {{"--simulate", "get", "19990101\\000001", "/tmp/never-written.bin"}, 1},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "link/Usbhidinterface.h"
 #include "sim/SimHidPlatform.h"
 #include "sim/SimulatedTool.h"
+#include "tests/support/ScriptedHidPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,23 @@ TEST_F(ArchiveOnSimulatedTool, AFailedExchangeEndsTheListWithTheNamesFoundSoFar)
     put("20090703\\000003", 100);
     tool.injectFailure(SimFailure::Unplug, 0, 2);  // answers the first two, then leaves the bus
     EXPECT_EQ(findCycles(link, QDate(2009, 7, 3)), (QStringList{"000001", "000002"}));
+}
+
+// A tool that answers every search step with the same name would keep the list growing for ever.
+TEST(ArchiveSearch, AToolRepeatingANameEndsTheList)
+{
+    ScriptedHidPlatform hid = ScriptedHidPlatform::withTool();
+    Payload found{};
+    found[0] = 0x37;
+    found[1] = 1;
+    const char name[] = "000042";
+    std::copy(name, name + 6, found.begin() + 2);
+    hid.whenEmpty = found;
+    FakeClock clock;
+    TUsbHidInterface link(hid, clock);
+    ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+    EXPECT_EQ(findCycles(link, QDate(2026, 12, 10)), QStringList{"000042"});
+    EXPECT_EQ(hid.written.size(), 2u);
 }
 
 TEST_F(ArchiveOnSimulatedTool, ReadsAFileInChunksOfThirtyTwo)

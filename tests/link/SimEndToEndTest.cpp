@@ -219,15 +219,37 @@ TEST_F(SimLink, FailureModes)
         EXPECT_TRUE(link.CmdSetCycleCounter(7));
     }
     {
-        SCOPED_TRACE("an endless stale reply ends at the bound on virtual time");
+        SCOPED_TRACE("an endless stale reply ends at the bound on virtual time and lets the tool go");
         tool.setLatencyMs(1.0);
         tool.injectFailure(SimFailure::Stale, 0x01, SimForever);
         const std::uint64_t t0 = clock.tickMs();
         EXPECT_FALSE(link.CmdGetInfo(info));
-        EXPECT_TRUE(link.Connected);
+        EXPECT_FALSE(link.Connected);
+        EXPECT_TRUE(link.TimedOut);
         EXPECT_GE(clock.tickMs() - t0, ExchangeTimeoutMs);
         tool.clearFailures();
         tool.setLatencyMs(0);
+        link.Close();
+        ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+    }
+    {
+        SCOPED_TRACE("a stall after two answers: the third command runs into the bound, later ones fail at once");
+        tool.injectFailure(SimFailure::Stall, 0, 2);
+        EXPECT_TRUE(link.CmdGetInfo(info));
+        EXPECT_TRUE(link.CmdGetInfo(info));
+        const std::uint64_t t0 = clock.tickMs();
+        EXPECT_FALSE(link.CmdSetCycleCounter(99));
+        EXPECT_GE(clock.tickMs() - t0, ExchangeTimeoutMs);
+        EXPECT_FALSE(link.Connected);
+        EXPECT_NE(tool.info().CycleCount, 99);  // a hung tool acts on nothing
+        const std::uint64_t t1 = clock.tickMs();
+        EXPECT_FALSE(link.CmdGetInfo(info));
+        EXPECT_EQ(clock.tickMs(), t1);
+        tool.clearFailures();
+        link.Close();
+        ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+        EXPECT_TRUE(link.CmdGetInfo(info));
+        EXPECT_FALSE(link.TimedOut);
     }
     {
         SCOPED_TRACE("unplugging mid-sequence clears Connected");

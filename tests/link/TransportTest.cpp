@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 using Iface = ScriptedHidPlatform::Interface;
 
@@ -203,22 +206,86 @@ TEST(Exchange, FailuresAndTheConnectedFlag)
     }
 }
 
-TEST(Exchange, AnEndlessStaleReplyEndsAtTheBoundOnVirtualTime)
+// A tool that stays on the bus but never echoes: the exchange ends at the time limit, the device
+// is let go (so every further command fails at once and the monitor opens it afresh), and the
+// polling waits between reads instead of spinning: on a clock that moves only when slept on, the
+// loop still ends, after a bounded number of reads.
+TEST(Exchange, AToolThatStopsAnsweringIsLetGoAtTheTimeLimit)
 {
-    ScriptedHidPlatform hid = ScriptedHidPlatform::withTool();
-    Payload stale{};
-    stale[0] = 0x03;
-    hid.whenEmpty = stale;
-    FakeClock clock;
-    clock.setAutoAdvanceMs(1);
-    TUsbHidInterface link(hid, clock);
-    ASSERT_TRUE(link.Open(0x16D0, 0x0425, 0));
-    Payload b = request(0x01);
-    const std::uint64_t before = clock.tickMs();
-    EXPECT_FALSE(link.Exchange(b));
-    EXPECT_TRUE(link.Connected);
-    EXPECT_GE(clock.tickMs() - before, ExchangeTimeoutMs);
-    EXPECT_LT(hid.featureReads, 20000);
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 3> reply;  // what every feature read returns
+        std::uint64_t autoAdvanceMs;
+    };
+    const Case cases[] = {
+        {"stale reply, time moves on reads", {0x03, 0, 0}, 1},
+        {"stale reply, time moves only when slept", {0x03, 0, 0}, 0},
+        {"empty reports", {0x00, 0, 0}, 0},
+        {"busy for ever", {ReplyBusy, 1, 5}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHidPlatform hid = ScriptedHidPlatform::withTool();
+        Payload stale{};
+        std::copy(c.reply.begin(), c.reply.end(), stale.begin());
+        hid.whenEmpty = stale;
+        FakeClock clock;
+        clock.setAutoAdvanceMs(c.autoAdvanceMs);
+        TUsbHidInterface link(hid, clock);
+        ASSERT_TRUE(link.Open(0x16D0, 0x0425, 0));
+        Payload b = request(0x01);
+        const std::uint64_t before = clock.tickMs();
+        EXPECT_FALSE(link.Exchange(b));
+        EXPECT_GE(clock.tickMs() - before, ExchangeTimeoutMs);
+        EXPECT_LE(hid.featureReads, ImmediatePolls + static_cast<int>(ExchangeTimeoutMs / PollWaitMs) + 1);
+        EXPECT_FALSE(link.Connected);
+        EXPECT_TRUE(link.TimedOut);
+        EXPECT_EQ(link.DeviceHandle, HidPlatform::NullHandle);
+        EXPECT_EQ(hid.closed, std::vector<HidPlatform::Handle>{100});
+
+        // Until the monitor opens it again, a command costs nothing.
+        const int reads = hid.featureReads;
+        const std::size_t writes = hid.written.size();
+        const std::uint64_t after = clock.tickMs();
+        Payload next = request(0x01);
+        EXPECT_FALSE(link.Exchange(next));
+        EXPECT_EQ(hid.featureReads, reads);
+        EXPECT_EQ(hid.written.size(), writes);
+        EXPECT_LE(clock.tickMs() - after, 1u);
+
+        // A fresh open keeps the mark until an exchange gets its echo; a search that finds no
+        // tool at all clears it.
+        ASSERT_TRUE(link.Open(0x16D0, 0x0425, 0));
+        EXPECT_TRUE(link.TimedOut);
+        hid.interfaces.clear();
+        link.Close();
+        EXPECT_FALSE(link.Open(0x16D0, 0x0425, 0));
+        EXPECT_FALSE(link.TimedOut);
+    }
+}
+
+// The first polls follow each other at once: a tool answering within them costs no waiting.
+TEST(Exchange, AQuickAnswerIsNotDelayed)
+{
+    for (const int busyPolls : {0, 1, ImmediatePolls - 1}) {
+        ScriptedHidPlatform hid = ScriptedHidPlatform::withTool();
+        Payload busy{};
+        busy[0] = ReplyBusy;
+        busy[1] = 1;
+        busy[2] = 5;
+        for (int i = 0; i < busyPolls; ++i)
+            hid.replies.push_back(busy);
+        hid.replies.push_back(request(0x01));
+        FakeClock clock;
+        TUsbHidInterface link(hid, clock);
+        ASSERT_TRUE(link.Open(0x16D0, 0x0425, 0));
+        Payload b = request(0x01);
+        const std::uint64_t before = clock.tickMs();
+        EXPECT_TRUE(link.Exchange(b)) << busyPolls;
+        EXPECT_EQ(clock.tickMs(), before) << busyPolls;
+        EXPECT_TRUE(link.Connected);
+        EXPECT_FALSE(link.TimedOut);
+    }
 }
 
 TEST(Close, ForgetsTheHandleAndTheLink)

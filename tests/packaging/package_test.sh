@@ -65,7 +65,6 @@ mkdir -p "$HOME"
 (cd "$work" && timeout 120 "$root/usr/bin/pressdiag-cli" --simulate program-controller --verify \
     "$build/samples/usb-bootloader.hex" >"$work/program.txt") || fail "pressdiag-cli --simulate program-controller"
 grep -q '^start 08000000$' "$work/program.txt" || fail "program-controller did not start the programmed image"
-[ -f "$root/usr/bin/pressdiag.ini" ] || fail "the GUI wrote no settings file beside itself"
 [ ! -e "$XDG_DATA_HOME/pressdiag" ] || fail "the per-user folder was made although the program's folder is writable"
 "$root/usr/bin/pressdiag" --help | grep -q 'XDG_DATA_HOME/pressdiag' || fail "--help does not say where the app folder is"
 

@@ -2,6 +2,7 @@
 // in-place updates that keep line ends and encoding, and files refused before they are read.
 #include "platform/Profile.h"
 #include "tests/support/TestBytes.h"
+#include "tests/support/FailingFileLayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,4 +280,31 @@ TEST(ProfileRefusal, NoTextOrTooLargeOrNoFileIsRefusedAndNeverWritten)
     Profile missing(dir.filePath("new.ini"));
     EXPECT_FALSE(missing.refused());
     EXPECT_TRUE(missing.writeString("Settings", "Language", "1"));
+}
+
+// A save that fails at any write, the flush or the close (a full disk) keeps the file as it was and
+// says so; the change stays pending, so the next save, once there is room, writes it.
+TEST(ProfileSaving, ASaveThatFailsAnywhereLeavesTheFileAndKeepsTheChange)
+{
+    const QByteArray original = "; settings\r\n[Settings]\r\nLanguage=2\r\n\r\n[Info]\r\nText03=Handbuch\r\n";
+    forEveryFailingCall(
+        [&] {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("pressdiag.ini");
+            writeAll(path, original);
+            Profile p(path);
+            p.setString("Settings", "Language", "5");
+            const bool saved = p.save();
+            if (!saved) {
+                EXPECT_EQ(readAll(path), original);
+                EXPECT_TRUE(p.errorString().contains(path)) << p.errorString().toStdString();
+                EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+                FileLayerOverride healthy(FileLayer::system());
+                EXPECT_TRUE(p.save());
+            }
+            EXPECT_EQ(Profile(path).readInt("Settings", "Language", 0), 5);
+            return saved;
+        },
+        [](bool saved, int failingCall) { EXPECT_EQ(saved, failingCall == 0) << "call " << failingCall; },
+        7);
 }

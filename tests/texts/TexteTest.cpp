@@ -76,7 +76,12 @@ const FixedText kFixedTexts[] = {
                      "Kalibrierdruck aufbauen."},
     {LangEnglish, 99, "Presswerkzeug über den Rücklauf druckentleeren.\n'Start' betätigen und anschließend den "
                       "Kalibrierdruck aufbauen."},
-    {LangGerman, 105, "Das Tagebuch ist zu lang: höchstens 65535 Zeichen können übertragen werden."},
+    {LangGerman, 105, "Das Tagebuch ist zu lang: höchstens 65535 Bytes können übertragen werden (jedes Zeichen 1 "
+                      "Byte, jeder Zeilenumbruch 2 Bytes)."},
+    {LangEnglish, 105, "The diary is too long: at most 65535 bytes can be transferred (each character 1 byte, each "
+                       "line break 2 bytes)."},
+    {LangGerman, 106, "Die Datei konnte nicht geschrieben werden; eine vorhandene Datei bleibt unverändert:"},
+    {LangEnglish, 106, "The file could not be written; an existing file is left unchanged:"},
     {LangFrench, 0, "Logiciel d'analyse pour outils electro-hydrauliques"},
     {LangSpanish, 0, "Programa de análisis para herramientas electro-hidráulicas de batería"},
     {LangItalian, 0, "Software di analisi per utensili a pressione e da taglio"},

@@ -128,6 +128,40 @@ TEST(ConnectionMonitor, LostToolIsSearchedAgainAndItsReadoutsAreEmptied)
     EXPECT_EQ(enabledButtons(w).size(), 15u);
 }
 
+// A tool that stays on the bus but stops answering: one exchange runs into the time limit, the
+// link is let go (lamp red, buttons off), the monitor's next tick opens it again, and once the tool
+// answers again everything comes back.
+TEST(ConnectionMonitor, AStalledToolIsLetGoAndShownRed)
+{
+    MainWindowHarness h;
+    h.tool().setCycleRecording(false);
+    THauptDialog& w = h.showConnected();
+    ASSERT_EQ(w.lampIndex(), 2);
+
+    h.tool().injectFailure(SimFailure::Stall, 0, 0);
+    const std::uint64_t start = h.clock.tickMs();
+    h.tick();
+    // One time limit, not one per command of the tick.
+    EXPECT_LT(h.clock.tickMs() - start, ExchangeTimeoutMs + 2 * THauptDialog::SearchDeviceIntervalMs);
+    EXPECT_FALSE(w.link().Connected);
+    EXPECT_EQ(w.lampIndex(), 0);
+    EXPECT_EQ(lampColour(w), ledCentre(w, 0));
+
+    // Still stalled: each tick opens it, loses one time limit on the load, and lets it go again.
+    const std::uint64_t again = h.clock.tickMs();
+    h.tick();
+    EXPECT_LT(h.clock.tickMs() - again, ExchangeTimeoutMs + 2 * THauptDialog::SearchDeviceIntervalMs);
+    EXPECT_FALSE(w.link().Connected);
+    EXPECT_EQ(w.lampIndex(), 0);
+    EXPECT_TRUE(enabledButtons(w).empty());
+
+    h.tool().clearFailures();
+    h.tick(2);
+    EXPECT_TRUE(w.link().Connected);
+    EXPECT_EQ(w.lampIndex(), 2);
+    EXPECT_EQ(enabledButtons(w).size(), 15u);
+}
+
 struct KalRunCase {
     const char* name;
     SimScenario scenario;

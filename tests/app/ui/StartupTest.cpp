@@ -1,6 +1,7 @@
 // Start-up and close of the real main window: what is hidden, the settings file (language and
 // information links), the logo, and the geometry when the window is resized.
 #include "tests/support/ui/MainWindowHarness.h"
+#include "tests/support/FailingFileLayer.h"
 
 #include "texts/Texte.h"
 #include "ui/Infodlg.h"
@@ -166,6 +167,56 @@ TEST(StartUp, LanguageChosenInOneRunIsTheLanguageOfTheNext)
     second.show();
     EXPECT_EQ(second.window().state().LanguageIndex, LangFinnish);
     EXPECT_EQ(second.window().windowTitle(), LangText(LangFinnish, 0) + QStringLiteral(" (V2.00)"));
+}
+
+// Closing writes the settings file only for a changed language, so a close can never be what
+// empties it; a write that fails (a full disk) leaves the file as it was and says so.
+TEST(StartUp, CloseWritesTheLanguageOnlyWhenItChangedAndNeverCutsTheFile)
+{
+    const QByteArray ini = "; Werkstatt\r\n[Settings]\r\nLanguage=1\r\n\r\n[Info]\r\nText03=Handbuch\r\nLink03=docs\\m.pdf\r\n";
+    {
+        SCOPED_TRACE("unchanged: not written at all, even where it could not be");
+        MainWindowHarness h;
+        h.writeIni(ini);
+        h.show();
+        FailingFileLayer failing(1);
+        failing.failCreate = true;
+        FileLayerOverride use(failing);
+        h.closeWindow();
+        EXPECT_EQ(failing.creates, 0);
+        EXPECT_EQ(h.readIni(), ini);
+        EXPECT_TRUE(h.prompts.messages().empty());
+    }
+    {
+        SCOPED_TRACE("no settings file and no change: none is made");
+        MainWindowHarness h;
+        h.show();
+        h.closeWindow();
+        EXPECT_FALSE(QFile::exists(h.iniPath()));
+    }
+    forEveryFailingCall(
+        [&] {
+            MainWindowHarness h;
+            h.writeIni(ini);
+            THauptDialog& w = h.show();
+            w.LanguageClicked(h.ui().ImgFin);
+            h.closeWindow();
+            const bool written = h.readIni() != ini;
+            if (written) {
+                EXPECT_TRUE(h.readIni().contains("Language=6\r\n"));
+                EXPECT_TRUE(h.prompts.messages().empty());
+            } else {
+                const auto m = h.prompts.messages();
+                EXPECT_EQ(m.size(), 1u);
+                if (!m.empty()) {
+                    EXPECT_EQ(m[0].caption, "Error");
+                    EXPECT_EQ(m[0].text, fileWriteFailedText(LangFinnish, h.iniPath()));
+                    EXPECT_EQ(m[0].icon, PromptIcon::Error);
+                }
+            }
+            return written;
+        },
+        [](bool written, int failingCall) { EXPECT_EQ(written, failingCall == 0) << "call " << failingCall; });
 }
 
 struct OutOfRangeCase {

@@ -1,6 +1,7 @@
 // The work-curve controls on the real form over the simulated tool: choosing a day, listing and
 // loading cycles, the chart with its labels and snapshot, printing, saving and the comment memo.
 #include "tests/curves/ui/CurvesFormFixture.h"
+#include "tests/support/FailingFileLayer.h"
 
 #include "texts/Texte.h"
 #include "curves/PrintLayout.h"
@@ -314,13 +315,44 @@ TEST(ChartOutputForm, SaveProposesCounterAndSerialAndRemembersTheFolder)
     EXPECT_TRUE(f.prompts.messages().empty());
 }
 
+// In the user's language, with the path; an earlier picture of that name stays as it was.
 TEST(ChartOutputForm, AFailedWriteIsReported)
 {
-    CurvesForm f;
-    f.prompts.answerFile(f.dir.filePath("missing-folder/x.jpg"));
-    f.curves.BtnSaveChartClick();
-    ASSERT_EQ(f.prompts.messages().size(), 1u);
-    EXPECT_EQ(f.prompts.messages()[0].caption, QStringLiteral("Error"));
+    struct Case {
+        std::uint32_t lang;
+        const char* file;
+        bool diskFails;
+    };
+    const Case cases[] = {
+        {LangGerman, "missing-folder/x.jpg", false},
+        {LangEnglish, "000123_SN.jpg", true},
+        {LangSwedish, "000123_SN.jpg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CurvesForm f;
+        f.state.LanguageIndex = c.lang;
+        const QString path = f.dir.filePath(QString::fromLatin1(c.file));
+        QFile earlier(path);
+        if (c.diskFails) {
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier picture");
+            earlier.close();
+        }
+        FailingFileLayer failing(1);
+        FileLayerOverride use(failing);
+        f.prompts.answerFile(path);
+        f.curves.BtnSaveChartClick();
+        const auto m = f.prompts.messages();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].caption, QStringLiteral("Error"));
+        EXPECT_EQ(m[0].text, fileWriteFailedText(c.lang, path));
+        EXPECT_EQ(m[0].icon, PromptIcon::Error);
+        if (c.diskFails) {
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll(), "earlier picture");
+        }
+    }
 }
 
 TEST(ChartOutputForm, PrintPictureRedrawsTheCurrentCycleUnderTheSnapshot)

@@ -1,6 +1,7 @@
 // The parameter-set controls of the real main window over the simulated tool: the list at start-up,
 // the transfer with its options as the tool receives them, saving a set and the checksum button.
 #include "tests/support/ui/MainWindowHarness.h"
+#include "tests/support/FailingFileLayer.h"
 
 #include "texts/Texte.h"
 #include "params/ParameterSetFile.h"
@@ -261,4 +262,39 @@ TEST(ParameterSetChecksumButton, MakesAHandEditedSetValidAndKeepsTheRestOfTheFil
     EXPECT_EQ(open.file.defaultExtension, QStringLiteral("TCF"));
     EXPECT_EQ(open.file.fileName, QStringLiteral("*.tcf"));
     EXPECT_TRUE(h.prompts.messages().empty());
+}
+
+// Saving a set and writing a checksum on a disk that fails: the file stays as it was and an
+// "Error" box names it.
+TEST(ParameterSetFiles, AFailedSaveKeepsTheFileAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        QPushButton* Ui::THauptDialog::*button;
+        bool answerKennung;
+    };
+    const Case cases[] = {
+        {"checksum", &Ui::THauptDialog::BtnCalcCs, false},
+        {"save", &Ui::THauptDialog::BtnSavePara, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowHarness h;
+        QByteArray edited = ValidSet;
+        edited.replace("Flags=0", "Flags=1");
+        h.writeAppFile(QStringLiteral("edited.tcf"), edited);
+        const QString path = h.appDir() + QStringLiteral("/edited.tcf");
+        h.showConnected();
+        FailingFileLayer failing(1);
+        FileLayerOverride use(failing);
+        h.prompts.answerFile(path);
+        if (c.answerKennung)
+            h.prompts.answerDialog([](QDialog&) { return 0; });
+        (h.ui().*c.button)->click();
+        EXPECT_EQ(readFile(path), edited);
+        const auto m = h.prompts.messages();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].caption, QStringLiteral("Error"));
+        EXPECT_EQ(m[0].text, fileWriteFailedText(LangGerman, path));
+    }
 }

@@ -4,6 +4,7 @@
 #include "service/ui/Fwupdatedialog.h"
 #include "tests/service/HexTestFiles.h"
 #include "tests/support/ui/MainWindowHarness.h"
+#include "tests/support/FailingFileLayer.h"
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
@@ -243,6 +244,34 @@ TEST_F(FwUpdateDialog, AMonitorThatWasStoppedStaysStoppedAfterTheDialog)
     ASSERT_TRUE(h.prompts.scriptDone());
     EXPECT_TRUE(openedWithMonitorStopped);
     EXPECT_FALSE(w.SearchDevice().isActive());
+}
+
+// On a disk that takes no new file the download still runs; afterwards the update log and the
+// image dump that could not be written are named in "Error" boxes, and the previous log stays.
+TEST_F(FwUpdateDialog, UnwrittenLogAndDumpAreReportedAfterTheRun)
+{
+    const QString path = writeHex("App.hex", appImage("V7.43").bytes());
+    h.writeAppFile("fwupd.log", "previous run\n");
+    h.showConnected();
+    MainContext& ctx = h.window().context();
+    TFwUpdateDlg dlg(&h.window(), ctx.link, ctx.clock, ctx.prompts, ctx.state.LanguageIndex, ctx.paths.currentDir,
+                     {});
+    waitForBootloader(dlg);
+    h.prompts.clear();
+    FailingFileLayer full;
+    full.failCreate = true;
+    FileLayerOverride use(full);
+    h.prompts.answerFile(path);
+    dlg.ui().BtnUpdate->click();
+
+    EXPECT_EQ(h.tool().firmwareVersion, "V7.43");
+    const auto m = messages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].text, LangText(0, TextTransferred));
+    EXPECT_EQ(m[1].caption, "Error");
+    EXPECT_EQ(m[1].text, fileWriteFailedText(0, h.appDir() + "/fwupd.log"));
+    EXPECT_EQ(m[2].text, fileWriteFailedText(0, h.appDir() + "/debugout.bin"));
+    EXPECT_EQ(updateLog(), QStringList{"previous run"});
 }
 
 TEST_F(FwUpdateDialog, CancelledFileDialogShowsText72AndSendsNothing)
