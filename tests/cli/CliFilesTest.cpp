@@ -1,6 +1,8 @@
 // Both programs' answers to scripts about files: exit statuses, files that are no regular files,
 // and a disk that is full (a small tmpfs in a mount namespace of its own; the test skips itself
 // where the system does not allow one).
+#include "tests/support/TestBytes.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -37,18 +39,6 @@ ProcessRun start(const QString& program, const QStringList& args, const QProcess
 
 ProcessRun cli(const QStringList& args) { return start(QStringLiteral(PRESSDIAG_CLI), args); }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // A parameter set of about size bytes: the keys, then comment lines.
 QByteArray parameterSet(int size, bool withMatchingChecksum)
@@ -67,14 +57,14 @@ TEST(CliFiles, ChecksumCheckAnswersInTheExitStatus)
 {
     QTemporaryDir dir;
     const QString set = dir.filePath("set.tcf");
-    put(set, parameterSet(400, false));
+    writeAll(set, parameterSet(400, false));
     // The matching CS of this content, as the program computes it.
     const ProcessRun plain = cli({"checksum", set});
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     const QString sum = plain.out.section('\n', 0, 0);
     ASSERT_FALSE(sum.isEmpty());
     const QString matching = dir.filePath("matching.tcf");
-    put(matching, QString::fromLatin1(parameterSet(400, false)).replace("CS=1", "CS=" + sum).toLatin1());
+    writeAll(matching, QString::fromLatin1(parameterSet(400, false)).replace("CS=1", "CS=" + sum).toLatin1());
 
     struct Case {
         QStringList args;
@@ -97,8 +87,8 @@ TEST(CliFiles, ChecksumCheckAnswersInTheExitStatus)
 TEST(CliFiles, ExitStatusesOfBothPrograms)
 {
     QTemporaryDir dir;
-    put(dir.filePath("long.bin"), QByteArray(4961, '\x01'));
-    put(dir.filePath("short.bin"), QByteArray(10, '\x01'));
+    writeAll(dir.filePath("long.bin"), QByteArray(4961, '\x01'));
+    writeAll(dir.filePath("short.bin"), QByteArray(10, '\x01'));
     // Without any display: options are read before the GUI would need one.
     QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -138,7 +128,7 @@ TEST(CliFiles, ExitStatusesOfBothPrograms)
 TEST(CliFiles, TheGuiMakesAMissingAppFolderOrSaysWhyNot)
 {
     QTemporaryDir dir;
-    put(dir.filePath("file"), "not a folder");
+    writeAll(dir.filePath("file"), "not a folder");
     QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
     offscreen.insert("QT_QPA_PLATFORM", "offscreen");
     const ProcessRun made = start(PRESSDIAG_GUI, {"--simulate", "--app-dir", dir.filePath("new/app"), "--quit-after", "0"}, offscreen);
@@ -177,8 +167,8 @@ TEST(CliFiles, AFullDiskLeavesEveryOutputAsItWasAndFails)
     QTemporaryDir src;
     const QString mount = src.filePath("disk");
     ASSERT_TRUE(QDir().mkpath(mount));
-    put(src.filePath("set.tcf"), parameterSet(8805, false));
-    put(src.filePath("small.tcf"), parameterSet(405, false));
+    writeAll(src.filePath("set.tcf"), parameterSet(8805, false));
+    writeAll(src.filePath("small.tcf"), parameterSet(405, false));
     const ProcessRun ls = cli({"--simulate", "ls", today() + "\\*"});
     ASSERT_EQ(ls.exitCode, 0);
     const QString cycle = today() + "\\" + ls.out.section('\n', 0, 0);

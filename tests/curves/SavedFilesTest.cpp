@@ -1,6 +1,7 @@
 // The chart's JPEG and the report exports on a disk that fails at any write, flush or close: the
 // files of an earlier save stay exactly as they were, and the caller learns that nothing was saved.
 #include "curves/JpegWriter.h"
+#include "tests/support/TestBytes.h"
 #include "curves/ReportExport.h"
 #include "curves/SingleCycleReport.h"
 #include "tests/support/FailingFileLayer.h"
@@ -12,18 +13,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 report::PreparedReport twoPageReport()
 {
@@ -74,7 +63,7 @@ TEST(SavedFiles, AFailedSaveLeavesTheEarlierFilesAsTheyWere)
             [&] {
                 QTemporaryDir dir;
                 for (const QString& f : c.files)
-                    put(dir.filePath(f), "earlier save of " + f.toUtf8());
+                    writeAll(dir.filePath(f), "earlier save of " + f.toUtf8());
                 QString error;
                 const bool ok = c.save(dir.path(), error);
                 EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), c.files);

@@ -1,6 +1,7 @@
 // The checked writer: a file is replaced only when every write, the flush and the close of its new
 // content succeeded; any failure leaves the old file exactly as it was and nothing behind.
 #include "platform/CheckedFileWriter.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/FailingFileLayer.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 QStringList entries(const QTemporaryDir& dir)
 {
@@ -71,7 +59,7 @@ TEST(CheckedFileWriter, AFailureAtAnyCallLeavesTheOldFileAndNothingElse)
             QTemporaryDir dir;
             const QString path = dir.filePath("set.tcf");
             if (c.targetExists)
-                put(path, Original);
+                writeAll(path, Original);
             FailingFileLayer layer(n, c.maxWrite);
             layer.zeroWrite = c.zeroWrite;
             QString error;
@@ -89,7 +77,7 @@ TEST(CheckedFileWriter, AFailureAtAnyCallLeavesTheOldFileAndNothingElse)
         QTemporaryDir dir;
         const QString path = dir.filePath("set.tcf");
         if (c.targetExists)
-            put(path, Original);
+            writeAll(path, Original);
         FailingFileLayer layer(calls + 1, c.maxWrite);
         EXPECT_TRUE(writeFileChecked(path, NewContent, nullptr, layer)) << c.name;
         EXPECT_EQ(readAll(path), NewContent) << c.name;
@@ -102,7 +90,7 @@ TEST(CheckedFileWriter, AFailedCreateOrReplaceLeavesTheOldFile)
     for (const bool createFails : {true, false}) {
         QTemporaryDir dir;
         const QString path = dir.filePath("pressdiag.ini");
-        put(path, Original);
+        writeAll(path, Original);
         FailingFileLayer layer;
         layer.failCreate = createFails;
         layer.failRename = !createFails;
@@ -123,7 +111,7 @@ TEST(CheckedFileWriter, AnUncommittedWriterLeavesNoTrace)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("fwupd.log");
-    put(path, Original);
+    writeAll(path, Original);
     {
         CheckedFileWriter writer(path);
         ASSERT_TRUE(writer.open());
@@ -168,7 +156,7 @@ TEST(CheckedFileWriter, KeepsPermissionsAndLinks)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("pressdiag.ini");
-    put(path, Original);
+    writeAll(path, Original);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     ASSERT_TRUE(writeFileChecked(path, NewContent));
     struct stat st {};

@@ -3,6 +3,7 @@
 // written does not stop the update but is reported; a FIFO in the HEX file's place fails the load
 // at once instead of blocking.
 #include "service/HexFile.h"
+#include "tests/support/TestBytes.h"
 #include "service/UpdateLog.h"
 #include "tests/service/HexTestFiles.h"
 #include "tests/support/FailingFileLayer.h"
@@ -14,18 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 }  // namespace
 
 TEST(UpdateRecord, TheLogReplacesThePreviousRunsOnlyWhenWrittenWhole)
@@ -34,7 +23,7 @@ TEST(UpdateRecord, TheLogReplacesThePreviousRunsOnlyWhenWrittenWhole)
         [] {
             QTemporaryDir dir;
             const QString path = dir.filePath("fwupd.log");
-            put(path, "previous run\n");
+            writeAll(path, "previous run\n");
             UpdateLog log;
             EXPECT_TRUE(log.open(dir.path()));
             for (int i = 0; i < 20; ++i)
@@ -63,8 +52,8 @@ TEST(UpdateRecord, AnUnwrittenDumpIsLoggedAndReportedButTheLoadGoesOn)
     forEveryFailingCall(
         [&] {
             QTemporaryDir dir;
-            put(dir.filePath("app.hex"), image);
-            put(dir.filePath("debugout.bin"), "previous dump");
+            writeAll(dir.filePath("app.hex"), image);
+            writeAll(dir.filePath("debugout.bin"), "previous dump");
             HexImage loaded;
             QStringList log;
             QStringList unwritten;
