@@ -30,12 +30,18 @@ void refuse(Payload& reply)
 
 constexpr std::uint8_t code(Cmd c) { return static_cast<std::uint8_t>(c); }
 
-// The operator's hand on a button held from `from` for holdMs, once: done once the hold is over.
-bool holding(std::uint64_t tick, std::uint64_t from, std::uint64_t holdMs, bool& done)
+// The operator's hand on a button pressed at `from` and let go holdMs later, once. A press that no
+// status read has reported yet (seen) is held on, as a person keeps pressing until the tester
+// reacts: a poll slowed down by a busy machine never misses it.
+bool holding(std::uint64_t tick, std::uint64_t from, std::uint64_t holdMs, bool seen, bool& done)
 {
-    if (tick >= from + holdMs)
+    if (tick < from)
+        return false;
+    if (tick >= from + holdMs && seen) {
         done = true;
-    return tick >= from && tick < from + holdMs;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -113,16 +119,23 @@ void SimBoard::beforeRequest(std::uint8_t requestCode)
         lastReadTick_ = tick;
     }
     operate(tick);
+    // This read's reply shows what operate() just set.
+    if (requestCode == code(Cmd::GetInfo)) {
+        buttonSeen_ = buttonSeen_ || buttonHeld_;
+        overcurrentSeen_ = overcurrentSeen_ || overcurrentHeld_;
+    }
 }
 
 void SimBoard::operate(std::uint64_t tick)
 {
     // The push button: only while a test visibly waits and the motor is still.
     bool holdButton = false;
-    if (operatorPresent_ && series_ && motorMode_ == SimMotorMode::Stop && !buttonDone_)
-        holdButton = holding(tick, seriesStart_ + ButtonPressAfterMs, ButtonHoldMs, buttonDone_);
+    if (operatorPresent_ && (series_ || buttonHeld_) && motorMode_ == SimMotorMode::Stop && !buttonDone_)
+        holdButton = holding(tick, seriesStart_ + ButtonPressAfterMs, ButtonHoldMs, buttonSeen_, buttonDone_);
     if (holdButton != buttonHeld_) {
         buttonHeld_ = holdButton;
+        if (holdButton)
+            buttonSeen_ = false;
         info_.ButtonState = holdButton ? 1 : 0;
     }
     if (hasFault(SimBoardFault::ButtonNeverReleased))
@@ -133,9 +146,12 @@ void SimBoard::operate(std::uint64_t tick)
     // The over-current button: once per right run, a little after the start.
     bool holdOvercurrent = false;
     if (operatorPresent_ && motorMode_ == SimMotorMode::Right && !overcurrentDone_)
-        holdOvercurrent = holding(tick, rightSince_ + OvercurrentAfterMs, OvercurrentHoldMs, overcurrentDone_);
+        holdOvercurrent = holding(tick, rightSince_ + OvercurrentAfterMs, OvercurrentHoldMs, overcurrentSeen_,
+                                  overcurrentDone_);
     if (holdOvercurrent != overcurrentHeld_) {
         overcurrentHeld_ = holdOvercurrent;
+        if (holdOvercurrent)
+            overcurrentSeen_ = false;
         setOvercurrentButton(holdOvercurrent);
     }
 }

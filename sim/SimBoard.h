@@ -107,9 +107,11 @@ private:
     std::uint64_t seriesStart_ = 0;
     bool buttonHeld_ = false;    // the operator's finger on the push button
     bool buttonDone_ = false;    // pushed once in this series
+    bool buttonSeen_ = false;    // a status read has reported the press being held
     std::uint64_t rightSince_ = 0;
     bool overcurrentHeld_ = false;
     bool overcurrentDone_ = false;
+    bool overcurrentSeen_ = false;
 
     // the stopped clock: the seconds etc. of the first reply after it stopped
     bool clockFrozen_ = false;

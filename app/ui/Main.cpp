@@ -28,6 +28,7 @@
 
 #include "ui_Main.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
@@ -503,8 +504,10 @@ void THauptDialog::SearchDeviceTimer()
         return;
     inTick_ = true;
     Ui::THauptDialog& ui = *ui_;
+    bool exchanged = false;
 
     if (link_->Connected) {
+        exchanged = true;
         ui.BtnFormatSD->setEnabled(true);
         ui.BtnKalRun->setEnabled(kalRunAllowed());
         for (QWidget* button : serviceButtons())
@@ -538,13 +541,42 @@ void THauptDialog::SearchDeviceTimer()
         link_->Close();
         link_->Open(ToolVendorId, ToolProductId, 0);
         emptyToolLabels();
-        if (link_->Connected)
+        if (!link_->Connected) {
+            // Off the bus: a tool plugged in again is a fresh start.
+            stalledLoads_ = 0;
+        } else if (stalledLoads_ > 0 && services_.clock.tickMs() < stallRetryAtMs_) {
+            // Opening touches no exchange; the stalled tool is let go again until its pause ends.
+            link_->Close();
+        } else {
+            exchanged = true;
             loadTool();
+        }
         // Also right after a successful open: the buttons follow on the next tick.
         setServiceButtonsEnabled(false);
         refreshStatusBar();
     }
+    noteStall(exchanged);
     inTick_ = false;
+}
+
+void THauptDialog::noteStall(bool exchanged)
+{
+    if (link_->Connected) {
+        stalledLoads_ = 0;
+        return;
+    }
+    if (!exchanged || !link_->TimedOut)
+        return;
+    ++stalledLoads_;
+    // The first retry is the next tick; after that the pauses double.
+    std::uint64_t pause = 0;
+    if (stalledLoads_ > 1) {
+        pause = StallRetryFirstPauseMs;
+        for (int i = 2; i < stalledLoads_ && pause < StallRetryLongestPauseMs; ++i)
+            pause *= 2;
+        pause = std::min<std::uint64_t>(pause, StallRetryLongestPauseMs);
+    }
+    stallRetryAtMs_ = services_.clock.tickMs() + pause;
 }
 
 void THauptDialog::loadTool()

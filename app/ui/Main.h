@@ -32,6 +32,11 @@ public:
     static const QString ApplicationTitle;
     // Interval of the connection monitor.
     static constexpr int SearchDeviceIntervalMs = 1000;
+    // A tool that stays on the bus but keeps running into the exchange time limit is tried again on
+    // the next tick, then after growing pauses up to the longest one, so the window is not frozen
+    // for one time limit every second. Taking it off the bus ends the pause at once.
+    static constexpr int StallRetryFirstPauseMs = 5000;
+    static constexpr int StallRetryLongestPauseMs = 60000;
     // Status bar panels.
     static constexpr int PanelText = 0, PanelProgress = 1, PanelLamp = 2;
     static constexpr int ProgressPanelWidth = 200, LampPanelWidth = 50;
@@ -88,6 +93,8 @@ private:
     void setServiceButtonsEnabled(bool enabled);
     bool kalRunAllowed() const;
     void loadTool();
+    // Counts a tick whose exchanges ended in the time limit and sets the pause before the next load.
+    void noteStall(bool exchanged);
     // The two diaries, customer first, read after a tool was found.
     void loadDiaries();
     // Hands the report engine its string set for the current language.
@@ -121,6 +128,9 @@ private:
     std::array<QPixmap, 4> ledImage_;
     bool shown_ = false;
     bool inTick_ = false;
+    // Loads that ended in the exchange time limit in a row, and when the next may start.
+    int stalledLoads_ = 0;
+    std::uint64_t stallRetryAtMs_ = 0;
     bool closed_ = false;
     // The language the settings file held at start; FormClose writes only a different one.
     std::uint32_t languageAtStart_ = 0;

@@ -155,7 +155,49 @@ TEST(ConnectionMonitor, AStalledToolIsLetGoAndShownRed)
     EXPECT_EQ(w.lampIndex(), 0);
     EXPECT_TRUE(enabledButtons(w).empty());
 
+    // Answering again: back once the pause that the second stall started is over.
     h.tool().clearFailures();
+    h.tick(THauptDialog::StallRetryFirstPauseMs / THauptDialog::SearchDeviceIntervalMs - 1);
+    EXPECT_FALSE(w.link().Connected);
+    h.tick(2);
+    EXPECT_TRUE(w.link().Connected);
+    EXPECT_EQ(w.lampIndex(), 2);
+    EXPECT_EQ(enabledButtons(w).size(), 15u);
+}
+
+// A tool that stays stalled is not tried every second, which would freeze the window for one time
+// limit each second: after the retry on the next tick the pauses double up to a minute, the lamp
+// stays red meanwhile, and taking the tool off the bus ends the pause.
+TEST(ConnectionMonitor, AToolThatStaysStalledIsRetriedAfterGrowingPauses)
+{
+    MainWindowHarness h;
+    h.tool().setCycleRecording(false);
+    THauptDialog& w = h.showConnected();
+    h.tool().injectFailure(SimFailure::Stall, 0, 0);
+
+    const auto tickRanIntoTimeLimit = [&] {
+        const std::uint64_t start = h.clock.tickMs();
+        h.tick();
+        return h.clock.tickMs() - start >= ExchangeTimeoutMs;
+    };
+    ASSERT_TRUE(tickRanIntoTimeLimit());  // the stall
+    ASSERT_TRUE(tickRanIntoTimeLimit());  // the retry on the next tick
+    for (const int quietTicks : {4, 9, 19, 39, 59, 59}) {
+        int quiet = 0;
+        while (!tickRanIntoTimeLimit() && quiet <= 60) {
+            ++quiet;
+            EXPECT_EQ(w.lampIndex(), 0);
+            EXPECT_TRUE(enabledButtons(w).empty());
+        }
+        EXPECT_EQ(quiet, quietTicks);
+    }
+
+    // Unplugged during a pause and plugged in again: loaded on the next ticks, no pause left.
+    h.tick();
+    h.tool().unplug();
+    h.tick();
+    h.tool().clearFailures();
+    h.tool().plugIn();
     h.tick(2);
     EXPECT_TRUE(w.link().Connected);
     EXPECT_EQ(w.lampIndex(), 2);
