@@ -112,6 +112,7 @@ void SimBoard::beforeRequest(std::uint8_t requestCode)
             series_ = true;
             seriesStart_ = lastReadTick_;
             buttonDone_ = false;
+            buttonSeen_ = false;
         } else if (!rapid) {
             series_ = false;
         }
@@ -134,8 +135,6 @@ void SimBoard::operate(std::uint64_t tick)
         holdButton = holding(tick, seriesStart_ + ButtonPressAfterMs, ButtonHoldMs, buttonSeen_, buttonDone_);
     if (holdButton != buttonHeld_) {
         buttonHeld_ = holdButton;
-        if (holdButton)
-            buttonSeen_ = false;
         info_.ButtonState = holdButton ? 1 : 0;
     }
     if (hasFault(SimBoardFault::ButtonNeverReleased))
@@ -150,8 +149,6 @@ void SimBoard::operate(std::uint64_t tick)
                                   overcurrentDone_);
     if (holdOvercurrent != overcurrentHeld_) {
         overcurrentHeld_ = holdOvercurrent;
-        if (holdOvercurrent)
-            overcurrentSeen_ = false;
         setOvercurrentButton(holdOvercurrent);
     }
 }
@@ -200,6 +197,7 @@ bool SimBoard::execute(const Payload& request, Payload& reply)
         if (mode == SimMotorMode::Right && motorMode_ != SimMotorMode::Right) {
             rightSince_ = clock_.tickMs();
             overcurrentDone_ = false;
+            overcurrentSeen_ = false;
         }
         motorMode_ = mode;
         if (mode != SimMotorMode::Right && overcurrentHeld_) {

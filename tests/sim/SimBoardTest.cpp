@@ -18,6 +18,7 @@ struct BoardFixture : SimFixture {
         }
         return seen;
     }
+    std::uint64_t lastAt_ = 0;
 };
 
 TEST_F(BoardFixture, OperatorPushesTheButtonOnceWhileATestWaitsForIt)
@@ -48,6 +49,36 @@ TEST_F(BoardFixture, OperatorHoldsTheOvercurrentButtonForAboutASecondOfARightRun
     EXPECT_EQ(changes, expected);
     ASSERT_TRUE(link.CmdTestMotor(SimMotorMode::Stop));
     EXPECT_FALSE(tool.board().overcurrentButton());
+}
+
+// A busy machine may read the status less often than the operator's hold lasts: the press is held
+// on until a read has reported it, then let go.
+TEST_F(BoardFixture, APressIsHeldUntilASlowReadHasSeenIt)
+{
+    ASSERT_TRUE(link.CmdTestMotor(SimMotorMode::Right));
+    std::vector<int> currents;
+    for (const std::uint64_t at : {0u, 1200u, 2500u, 3000u}) {  // no read inside 700..1700 but 1200
+        clock.advanceMs(at - (currents.empty() ? 0 : lastAt_));
+        lastAt_ = at;
+        Payload info{};
+        ASSERT_TRUE(link.CmdGetInfo(info));
+        currents.push_back(be16(info, 11));
+    }
+    EXPECT_EQ(currents, (std::vector<int>{262, 2460, 262, 262}));
+
+    ASSERT_TRUE(link.CmdTestMotor(SimMotorMode::Stop));
+    ASSERT_TRUE(link.CmdTestMotor(SimMotorMode::Right));
+    currents.clear();
+    lastAt_ = 0;
+    for (const std::uint64_t at : {0u, 600u, 1900u, 2000u}) {  // the first read after the press is past its end
+        clock.advanceMs(at - (currents.empty() ? 0 : lastAt_));
+        lastAt_ = at;
+        Payload info{};
+        ASSERT_TRUE(link.CmdGetInfo(info));
+        currents.push_back(be16(info, 11));
+    }
+    EXPECT_EQ(currents, (std::vector<int>{262, 262, 2460, 262}));
+    ASSERT_TRUE(link.CmdTestMotor(SimMotorMode::Stop));
 }
 
 TEST_F(BoardFixture, FaultsShowWhereTheTestLooks)
