@@ -169,37 +169,36 @@ void ReportPreview::print()
 void ReportPreview::exportPdf()
 {
     const ReportStrings& s = engineStrings();
-    FileDialogRequest request;
-    request.title = s.pdfTitle;
-    request.initialDir = exportDir();
-    request.defaultExtension = QStringLiteral("pdf");
-    request.filter = s.pdfFilter;
-    const std::optional<QString> path = services_.prompts.saveFile(request);
-    if (!path)
-        return;
-    exportDir() = QFileInfo(*path).absolutePath();
-    const std::unique_ptr<ProgressPrompt> progress = services_.prompts.progress(s.pdfTitle, s.exporting, s.cancel);
-    const ReportExportResult r = exportReportPdf(prepared_, *path, services_.documentTitle, stepsOf(*progress));
-    if (!r.ok && !r.error.isEmpty())
-        services_.prompts.message(s.pdfTitle, s.writeFailed.arg(*path), PromptIcon::Error);
+    exportTo(s.pdfTitle, QStringLiteral("pdf"), s.pdfFilter, [this](const QString& path, const PageProgress& steps) {
+        return exportReportPdf(prepared_, path, services_.documentTitle, steps);
+    });
 }
 
 void ReportPreview::exportJpeg()
 {
     const ReportStrings& s = engineStrings();
+    exportTo(s.jpegTitle, QStringLiteral("jpg"), s.jpegFilter, [this](const QString& path, const PageProgress& steps) {
+        return exportReportJpeg(prepared_, path, steps);
+    });
+}
+
+void ReportPreview::exportTo(const QString& title, const QString& extension, const QString& filter,
+                             const std::function<ReportExportResult(const QString&, const PageProgress&)>& write)
+{
+    const ReportStrings& s = engineStrings();
     FileDialogRequest request;
-    request.title = s.jpegTitle;
+    request.title = title;
     request.initialDir = exportDir();
-    request.defaultExtension = QStringLiteral("jpg");
-    request.filter = s.jpegFilter;
+    request.defaultExtension = extension;
+    request.filter = filter;
     const std::optional<QString> path = services_.prompts.saveFile(request);
     if (!path)
         return;
     exportDir() = QFileInfo(*path).absolutePath();
-    const std::unique_ptr<ProgressPrompt> progress = services_.prompts.progress(s.jpegTitle, s.exporting, s.cancel);
-    const ReportExportResult r = exportReportJpeg(prepared_, *path, stepsOf(*progress));
+    const std::unique_ptr<ProgressPrompt> progress = services_.prompts.progress(title, s.exporting, s.cancel);
+    const ReportExportResult r = write(*path, stepsOf(*progress));
     if (!r.ok && !r.error.isEmpty())
-        services_.prompts.message(s.jpegTitle, s.writeFailed.arg(*path), PromptIcon::Error);
+        services_.prompts.message(title, s.writeFailed.arg(*path), PromptIcon::Error);
 }
 
 bool showPreview(Report& report, PreviewServices services, QWidget* parent)

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "report/Report.h"
+#include "report/ReportRenderer.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
 
+struct ReportExportResult;
 class Prompts;
 class QLabel;
 class QListWidget;
@@ -63,6 +65,9 @@ public:
     // existing file is replaced.
     void exportPdf();
     void exportJpeg();
+    // Asks for the file, then writes it through `write` with a progress window; says a failure.
+    void exportTo(const QString& title, const QString& extension, const QString& filter,
+                  const std::function<ReportExportResult(const QString&, const PageProgress&)>& write);
 
     QPrintPreviewWidget* pageView() const { return view_; }
     QListWidget* outline() const { return outline_; }
