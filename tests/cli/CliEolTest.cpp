@@ -24,7 +24,9 @@ EolRun eol(const QStringList& args, const QByteArray& input, bool closeInput = t
     p.write(input);
     if (closeInput)
         p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
+    // Real time: the clock test waits for the board's seconds to reach their target, and a poll
+    // that a busy machine delays past it waits for the next minute's turn, so allow two minutes.
+    if (!p.waitForFinished(150000)) {
         p.kill();
         p.waitForFinished();
         return r;
