@@ -568,14 +568,12 @@ void THauptDialog::noteStall(bool exchanged)
     if (!exchanged || !link_->TimedOut)
         return;
     ++stalledLoads_;
-    // The first retry is the next tick; after that the pauses double.
-    std::uint64_t pause = 0;
-    if (stalledLoads_ > 1) {
-        pause = StallRetryFirstPauseMs;
-        for (int i = 2; i < stalledLoads_ && pause < StallRetryLongestPauseMs; ++i)
-            pause *= 2;
-        pause = std::min<std::uint64_t>(pause, StallRetryLongestPauseMs);
-    }
+    // The first retry is the next tick; after that the pauses double (the shift is capped well
+    // before it could overflow).
+    const std::uint64_t pause =
+        stalledLoads_ < 2 ? 0
+                          : std::min<std::uint64_t>(std::uint64_t{StallRetryFirstPauseMs} << std::min(stalledLoads_ - 2, 8),
+                                                    StallRetryLongestPauseMs);
     stallRetryAtMs_ = services_.clock.tickMs() + pause;
 }
 
