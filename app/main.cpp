@@ -165,9 +165,9 @@ int run(Application& app, const Options& o)
 {
     SystemClock clock;
     std::unique_ptr<HidPlatform> hid;
-    // The production page of the simulation: a board in the test adapter on a pseudo-terminal at
-    // the real line's pace, whose USB side is the simulated tool, and sample images for the HEX
-    // keys the settings file leaves empty.
+    // The production page of the simulation: a board in the test adapter behind a simulated USB
+    // serial adapter at the real line's pace, whose USB side is the simulated tool, and sample
+    // images for the HEX keys the settings file leaves empty.
     std::unique_ptr<SimProductionBench> bench;
     QTemporaryDir samples;
     ControllerBench controller;
@@ -175,9 +175,9 @@ int run(Application& app, const Options& o)
         auto sim = std::make_unique<SimHidPlatform>(clock);
         SimulatedTool& tool = sim->addTool(o.scenario);
         if (o.production) {
-            bench = std::make_unique<SimProductionBench>(clock, SimProductionBench::Wiring::PseudoTerminal, &tool,
-                                                         false, ControllerBaud);
-            controller.lines = bench.get();
+            bench = std::make_unique<SimProductionBench>(clock, &tool);
+            controller.port = &bench->programPort();
+            controller.libraryPort = &bench->libraryPort();
             // The tool's USB side at the pace of full-speed HID too (one frame per report), so the
             // firmware download that follows takes the time it takes on the bench.
             tool.setLatencyMs(1.0);

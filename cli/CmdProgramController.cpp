@@ -5,7 +5,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
-#include "platform/QtSerialLines.h"
+#include "platform/serial/PosixSerialPort.h"
 #include "production/ProgramController.h"
 #include "sim/SimProductionBench.h"
 
@@ -86,21 +86,26 @@ int cmdProgramController(CliArgs& args)
     if (!port.isEmpty())
         settings.device = port;
 
-    std::unique_ptr<SerialLines> lines;
+    // The simulation: a blank board behind a USB serial adapter, at the line's own pace.
+    std::unique_ptr<SimProductionBench> bench;
+    PosixSerialPort platformPort;
+    SerialPort* serial = &platformPort;
+    SerialPort* libraryPort = nullptr;
     if (args.simulate) {
-        auto bench = std::make_unique<SimProductionBench>(clock, SimProductionBench::Wiring::PseudoTerminal, nullptr, true);
+        bench = std::make_unique<SimProductionBench>(clock, nullptr, true);
         if (chosen)
-            bench->withController([&](SimController& c) { c.setFault(chosen->first, chosen->second); });
-        lines = std::move(bench);
-    } else {
-        lines = std::make_unique<QtSerialLines>();
+            bench->controller().setFault(chosen->first, chosen->second);
+        serial = &bench->programPort();
+        libraryPort = &bench->libraryPort();
     }
-    ProgramContext ctx{clock, prompts, *lines, libraries, settings,
+    ProgramContext ctx{clock, prompts, *serial, libraries, settings,
                        [](const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); },
                        {}, {}, {},
                        [](const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); },
-                       {}};
+                       {}, libraryPort};
     const bool ok = ProgramController(ctx, request);
+    if (libraries.loaded())
+        libraries.stbl.STBL_SetSerialPort(nullptr);
     std::fflush(stdout);
     return ok ? ExitOk : ExitFailure;
 }

@@ -29,5 +29,5 @@ function(pressdiag_ui_library)
   target_include_directories(pressdiag-ui PUBLIC ${CMAKE_SOURCE_DIR})
   set_target_properties(pressdiag-ui PROPERTIES AUTOUIC_SEARCH_PATHS
     "${CMAKE_SOURCE_DIR}/ui;${CMAKE_SOURCE_DIR}/app/ui;${CMAKE_SOURCE_DIR}/status/ui;${CMAKE_SOURCE_DIR}/params/ui;${CMAKE_SOURCE_DIR}/curves/ui;${CMAKE_SOURCE_DIR}/service/ui;${CMAKE_SOURCE_DIR}/production/ui;${CMAKE_SOURCE_DIR}/report/ui")
-  target_link_libraries(pressdiag-ui PUBLIC pressdiag-core Qt6::Widgets Qt6::PrintSupport Qt6::SerialPort)
+  target_link_libraries(pressdiag-ui PUBLIC pressdiag-core Qt6::Widgets Qt6::PrintSupport)
 endfunction()

@@ -112,6 +112,7 @@ std::optional<QString> ControllerLibraries::load()
         resolve(s, "STBL_WRITE_PERM_UNPROTECT", stbl.STBL_WRITE_PERM_UNPROTECT, stblName, m) &&
         resolve(s, "SetCOMDevice", stbl.SetCOMDevice, stblName, m) && resolve(s, "STBL_READ", stbl.STBL_READ, stblName, m) &&
         resolve(s, "STBL_SetTransport", stbl.STBL_SetTransport, stblName, m) &&
+        resolve(s, "STBL_SetSerialPort", stbl.STBL_SetSerialPort, stblName, m) &&
         resolve(f, "FILES_ImageFromFile", files.FILES_ImageFromFile, filesName, m) &&
         resolve(f, "FILES_GetImageNbElement", files.FILES_GetImageNbElement, filesName, m) &&
         resolve(f, "FILES_GetImageElement", files.FILES_GetImageElement, filesName, m) &&

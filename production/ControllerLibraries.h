@@ -28,6 +28,7 @@ struct StblApi {
     decltype(&::STBL_READOUT_PROTECT) STBL_READOUT_PROTECT = nullptr;
     decltype(&::STBL_WRITE_PERM_UNPROTECT) STBL_WRITE_PERM_UNPROTECT = nullptr;
     decltype(&::STBL_SetTransport) STBL_SetTransport = nullptr;
+    decltype(&::STBL_SetSerialPort) STBL_SetSerialPort = nullptr;
 };
 
 struct FilesApi {

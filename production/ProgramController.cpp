@@ -4,8 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/Prompts.h"
-#include "platform/SerialLines.h"
-#include "production/stbl/StblSerialPort.h"
+#include "platform/serial/SerialPort.h"
 
 #include <QCoreApplication>
 #include <vector>
@@ -14,19 +13,19 @@ namespace {
 
 constexpr int LineWaitMs = 100;
 
-bool setLines(SerialLines& lines, bool dtr, bool rts, Clock& clock)
+bool setLines(SerialPort& port, bool dtr, bool rts, Clock& clock)
 {
-    if (!lines.setModemLines(dtr, rts))
+    if (!port.setModemLines(dtr, rts))
         return false;
     clock.sleepMs(LineWaitMs, true);
     return true;
 }
 
-void runSequence(SerialLines& lines, Clock& clock, const std::function<void(const QString&)>& debug,
+void runSequence(SerialPort& port, Clock& clock, const std::function<void(const QString&)>& debug,
                  std::initializer_list<std::pair<bool, bool>> steps)
 {
     for (const auto& [dtr, rts] : steps)
-        if (!setLines(lines, dtr, rts, clock)) {
+        if (!setLines(port, dtr, rts, clock)) {
             if (debug)
                 debug(QStringLiteral("Serial port without modem lines: DTR/RTS sequence skipped"));
             return;
@@ -39,7 +38,13 @@ QString ControllerPort::openName() const
 {
     if (!device.isEmpty())
         return device;
-    return QString::fromStdString(stbl::portDeviceName(number));
+    return QString::fromStdString(serialDeviceForPort(number));
+}
+
+QString ControllerPort::displayName() const
+{
+    const QString path = openName();
+    return path.isEmpty() || path == name() ? name() : QStringLiteral("%1 (%2)").arg(name(), path);
 }
 
 ControllerPort ControllerPort::fromSettings(const QString& iniPath)
@@ -74,15 +79,49 @@ QString ControllerMessageCaption()
     return name.isEmpty() ? QStringLiteral("pressdiag") : name;
 }
 
-void ControllerLineSequenceProgram(SerialLines& lines, Clock& clock, const std::function<void(const QString&)>& debug)
+void ControllerLineSequenceProgram(SerialPort& port, Clock& clock, const std::function<void(const QString&)>& debug)
 {
-    runSequence(lines, clock, debug, {{true, true}, {false, true}, {false, false}});
+    runSequence(port, clock, debug, {{true, true}, {false, true}, {false, false}});
 }
 
-void ControllerLineSequenceRestart(SerialLines& lines, Clock& clock, const std::function<void(const QString&)>& debug)
+void ControllerLineSequenceRestart(SerialPort& port, Clock& clock, const std::function<void(const QString&)>& debug)
 {
-    runSequence(lines, clock, debug, {{true, false}, {false, false}});
+    runSequence(port, clock, debug, {{true, false}, {false, false}});
 }
+
+namespace {
+
+// The image's elements with their data, read through the image library.
+struct ImageBlock {
+    std::uint32_t address = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// FILES_OK and the elements, or the library's code. An element that cannot be read is skipped.
+unsigned readImage(const FilesApi& f, const QString& hexPath, std::vector<ImageBlock>& blocks)
+{
+    FILES_Handle image = nullptr;
+    const QByteArray path = hexPath.toLocal8Bit();
+    if (const unsigned r = f.FILES_ImageFromFile(path.constData(), &image, FILES_FORMAT_HEX); r != FILES_OK)
+        return r;
+    unsigned count = 0;
+    if (f.FILES_GetImageNbElement(image, &count) != FILES_OK)
+        count = 0;
+    for (unsigned index = 0; index < count; ++index) {
+        FILES_ImageElement e{};
+        if (f.FILES_GetImageElement(image, index, &e) != FILES_OK || e.Length == 0)
+            continue;
+        ImageBlock b{e.Address, std::vector<std::uint8_t>(e.Length)};
+        e.Data = b.data.data();
+        if (f.FILES_GetImageElement(image, index, &e) != FILES_OK)
+            continue;
+        blocks.push_back(std::move(b));
+    }
+    f.FILES_DestroyImage(image);
+    return FILES_OK;
+}
+
+}  // namespace
 
 bool ProgramController(ProgramContext& ctx, const ProgramRequest& request)
 {
@@ -95,25 +134,31 @@ bool ProgramController(ProgramContext& ctx, const ProgramRequest& request)
             ctx.processEvents();
     };
 
-    const QString device = ctx.port.openName();
-    if (!ctx.lines.open(device))
-        return fail(QStringLiteral("Fehler beim Öffnen von %1").arg(device));
-    ControllerLineSequenceProgram(ctx.lines, ctx.clock, ctx.debugLine);
-    ctx.lines.prepareForLibrary();
-    const QString libraryDevice = ctx.lines.libraryDevice().isEmpty() ? ctx.port.device : ctx.lines.libraryDevice();
-    ctx.lines.close();
-
     // Programming is never attempted with an entry point missing.
     if (const std::optional<QString> message = ctx.libraries.load())
         return fail(*message);
     const StblApi& s = ctx.libraries.stbl;
     const FilesApi& f = ctx.libraries.files;
 
+    // The image is read before anything happens to the board: an erase or unprotect without a
+    // usable image would leave it blank (or without the bootloader it held).
+    std::vector<ImageBlock> blocks;
+    if (readImage(f, request.hexPath, blocks) != FILES_OK)
+        return fail(QStringLiteral("HEX-File %1 nicht gefunden").arg(request.hexPath));
+
+    const QString device = ctx.portSettings.openName();
+    if (device.isEmpty() || !ctx.port.open(device.toStdString()))
+        return fail(QStringLiteral("Fehler beim Öffnen von %1").arg(ctx.portSettings.displayName()));
+    ControllerLineSequenceProgram(ctx.port, ctx.clock, ctx.debugLine);
+    ctx.port.setTimeouts({SerialReadIntervalMs, SerialMsPerByte, SerialTotalConstantMs});
+    ctx.port.close();
+
     // The configured port, so that the library talks over the port whose lines were switched.
-    std::uint8_t status = s.SetCOMSettings(ctx.port.number, ControllerBaud, 8, STBL_PARITY_EVEN, 1.0f);
+    s.STBL_SetSerialPort(ctx.libraryPort);
+    std::uint8_t status = s.SetCOMSettings(ctx.portSettings.number, ControllerBaud, 8, STBL_PARITY_EVEN, 1.0f);
     if (status == STBL_OK) {
-        const QByteArray path = libraryDevice.toLocal8Bit();
-        status = s.SetCOMDevice(libraryDevice.isEmpty() ? nullptr : path.constData());
+        const QByteArray path = ctx.portSettings.device.toLocal8Bit();
+        status = s.SetCOMDevice(ctx.portSettings.device.isEmpty() ? nullptr : path.constData());
     }
     if (status != STBL_OK)
         return fail(QString::asprintf("Error SetCOMSettings(): %02X", status));
@@ -147,43 +192,21 @@ bool ProgramController(ProgramContext& ctx, const ProgramRequest& request)
         return closeAndFail(QStringLiteral("Fehler beim Löschen des Controllers"));
     }
 
-    FILES_Handle image = nullptr;
-    const QByteArray hexPath = request.hexPath.toLocal8Bit();
-    if (f.FILES_ImageFromFile(hexPath.constData(), &image, FILES_FORMAT_HEX) != FILES_OK)
-        return closeAndFail(QStringLiteral("HEX-File %1 nicht gefunden").arg(request.hexPath));
-    // The image is freed on every way out.
-    struct Destroy {
-        const FilesApi& f;
-        FILES_Handle h;
-        ~Destroy() { f.FILES_DestroyImage(h); }
-    } destroy{f, image};
-
-    unsigned count = 0;
-    if (f.FILES_GetImageNbElement(image, &count) != FILES_OK)
-        count = 0;
     std::optional<std::uint32_t> startAddress;
-    std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> back(ControllerBlockSize);
-    for (unsigned index = 0; index < count; ++index) {
-        FILES_ImageElement e{};
-        if (f.FILES_GetImageElement(image, index, &e) != FILES_OK || e.Length == 0)
-            continue;
-        data.assign(e.Length, 0);
-        e.Data = data.data();
-        if (f.FILES_GetImageElement(image, index, &e) != FILES_OK)
-            continue;
-        startAddress = e.Address;
-        const std::uint64_t last = std::uint64_t{e.Address} + e.Length - 1;
+    for (const ImageBlock& e : blocks) {
+        startAddress = e.address;
+        const std::uint64_t last = std::uint64_t{e.address} + e.data.size() - 1;
         if (ctx.progressRange)
-            ctx.progressRange(e.Address, static_cast<std::uint32_t>(last));
+            ctx.progressRange(e.address, static_cast<std::uint32_t>(last));
         if (ctx.progress)
-            ctx.progress(e.Address);
-        for (std::uint64_t target = e.Address; target <= last; target += ControllerBlockSize) {
-            const auto offset = static_cast<std::size_t>(target - e.Address);
+            ctx.progress(e.address);
+        for (std::uint64_t target = e.address; target <= last; target += ControllerBlockSize) {
+            const auto offset = static_cast<std::size_t>(target - e.address);
             // The last block holds what is left; the library fills its word up with erased bytes,
             // so nothing past the element is read.
             const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(ControllerBlockSize, last + 1 - target));
-            status = s.STBL_DNLOAD(static_cast<std::uint32_t>(target), data.data() + offset, n, 1);
+            status = s.STBL_DNLOAD(static_cast<std::uint32_t>(target), e.data.data() + offset, n, 1);
             if (status != STBL_OK)
                 return closeAndFail(QString::asprintf("Fehler beim Download: %02X", status));
             if (request.verify) {
@@ -191,7 +214,7 @@ bool ProgramController(ProgramContext& ctx, const ProgramRequest& request)
                 if (status != STBL_OK)
                     return closeAndFail(QString::asprintf("Fehler beim Lesen: %02X", status));
                 for (std::uint32_t k = 0; k < n; ++k)
-                    if (back[k] != data[offset + k])
+                    if (back[k] != e.data[offset + k])
                         return closeAndFail(QString::asprintf("Fehler beim Vergleich an Adresse %08X",
                                                               static_cast<unsigned>(target + k)));
             }
@@ -200,7 +223,7 @@ bool ProgramController(ProgramContext& ctx, const ProgramRequest& request)
             events();
         }
         if (ctx.report)
-            ctx.report(QString::asprintf("%08X %u", static_cast<unsigned>(e.Address), static_cast<unsigned>(e.Length)));
+            ctx.report(QString::asprintf("%08X %u", static_cast<unsigned>(e.address), static_cast<unsigned>(e.data.size())));
     }
 
     // Without any element read there is nothing to start.

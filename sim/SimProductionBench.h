@@ -1,60 +1,40 @@
-// The simulated production test adapter: the controller board with its ROM bootloader, the serial
-// port whose DTR and RTS lines reset it and select its boot source, and the tool's USB side. A
-// board started into its USB bootloader appears on the simulated HID bus in bootloader mode; held
-// in reset it leaves the bus.
+// The simulated production test adapter: the controller board with its ROM bootloader behind a
+// serial device (the tty model, a USB serial adapter whose DTR resets the board and whose RTS
+// selects its boot source), and the tool's USB side. A board started into its USB bootloader
+// appears on the simulated HID bus in bootloader mode; held in reset it leaves the bus.
+// Everything runs on the caller's thread and clock: on the real clock the line keeps its pace.
 #pragma once
 
-#include "platform/SerialLines.h"
 #include "sim/SimController.h"
-#include "sim/SimControllerLine.h"
-#include "sim/SimControllerPort.h"
+#include "sim/SimTty.h"
 
-#include <QString>
-#include <memory>
-#include <utility>
-#include <vector>
+#include <functional>
 
 class Clock;
 class SimulatedTool;
 
-class SimProductionBench final : public SerialLines {
+class SimProductionBench {
 public:
-    enum class Wiring {
-        PseudoTerminal,  // the library opens a pseudo-terminal; the controller runs on a worker thread
-        Direct,          // the library's transport hook on the injected clock (tests, benchmarks)
-    };
     // tool: the simulated tool whose USB presence follows the board (may be null). The board
     // starts programmed with the sample USB bootloader unless blank is set.
-    SimProductionBench(Clock& clock, Wiring wiring, SimulatedTool* tool = nullptr, bool blank = false, unsigned baud = 0);
-    ~SimProductionBench() override;
+    SimProductionBench(Clock& clock, SimulatedTool* tool = nullptr, bool blank = false,
+                       SimTty::Kind kind = SimTty::Kind::UsbAdapter);
 
-    // Runs f on the controller (safely against the worker thread).
-    void withController(const std::function<void(SimController&)>& f);
-    // Direct wiring: the table to hand to STBL_SetTransport; null otherwise.
-    const STBL_Transport* transport() const;
-    SimControllerLine* line() { return line_.get(); }
+    void withController(const std::function<void(SimController&)>& f) { f(controller_); }
+    SimController& controller() { return controller_; }
+    SimTty& tty() { return tty_; }
 
-    // --- SerialLines --------------------------------------------------------------------------
-    bool open(const QString& device) override;
-    bool setModemLines(bool dtr, bool rts) override;
-    void prepareForLibrary() override {}
-    void close() override { open_ = false; }
-    QString libraryDevice() const override;
-
-    // --- for tests ---------------------------------------------------------------------------
-    std::vector<QString> opened;                    // every device name asked for
-    std::vector<std::pair<bool, bool>> lineChanges; // DTR, RTS as switched
-    bool failOpen = false;                          // the port cannot be opened
-    bool modemLines = true;                         // false: behaves like a pseudo-terminal
+    // The program's own port handling and the bootloader library each open the device through
+    // their own opener, as two opens of one device node.
+    SerialPort& programPort() { return programPort_; }
+    SerialPort& libraryPort() { return libraryPort_; }
 
 private:
     void apply(SimBoardEvent e);
 
-    Clock& clock_;
     SimulatedTool* tool_;
-    std::unique_ptr<SimController> direct_;        // Direct wiring
-    std::unique_ptr<SimControllerLine> line_;
-    std::unique_ptr<SimControllerPort> port_;      // PseudoTerminal wiring
-    std::shared_ptr<bool> alive_;
-    bool open_ = false;
+    SimController controller_;
+    SimTty tty_;
+    SimTtyPort programPort_{tty_};
+    SimTtyPort libraryPort_{tty_};
 };

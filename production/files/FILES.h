@@ -28,6 +28,8 @@ extern "C" {
 #define FILES_ERR_HANDLE       0x12340003u /* not a live image handle */
 #define FILES_ERR_INDEX        0x12340004u /* element index out of range */
 #define FILES_ERR_ARGUMENT     0x12340005u /* null pointer, unknown format, too small a buffer, overlap */
+#define FILES_ERR_NO_END       0x12340006u /* the HEX file ends without its end-of-file record (cut off) */
+#define FILES_ERR_EMPTY        0x12340007u /* the HEX file holds no data: nothing to program */
 
 #define FILES_FORMAT_HEX       1           /* Intel HEX */
 #define FILES_MAX_FILE_SIZE    (64u * 1024u * 1024u)
@@ -56,7 +58,9 @@ typedef struct FILES_Mapping {
  * placed with extended segment (02: base = value * 16, offsets wrap within the 64 KB segment) and
  * extended linear (04: base = value << 16) address records, which must hold 2 bytes; 03 and 05 are
  * ignored; 01 ends the file. FILES_ERR_FORMAT for a damaged record, a wrong checksum, data that
- * overlap earlier data or run past 4 GB. *image is set only on success. */
+ * overlap earlier data or run past 4 GB; FILES_ERR_NO_END for a file without its end record (a
+ * file cut off may lack any number of records); FILES_ERR_EMPTY for one without a data byte.
+ * *image is set only on success. */
 FILES_API unsigned int FILES_ImageFromFile(const char* path, FILES_Handle* image, int format);
 
 /* A new image without elements; id is kept as its name ("Image <id>"). */

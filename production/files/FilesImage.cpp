@@ -77,6 +77,7 @@ unsigned imageFromHex(std::span<const std::uint8_t> text, Image& image)
     std::uint32_t base = 0;
     bool segmented = false;
     bool ok = true;
+    bool ended = false;
     const auto onRecord = [&](const HexRecord& r) {
         // A controller must hold exactly what the file says: a damaged record is not programmed.
         if (!r.checksumOk)
@@ -98,12 +99,20 @@ unsigned imageFromHex(std::span<const std::uint8_t> text, Image& image)
             base = r.type == 0x02 ? (std::uint32_t{r.data[0]} << 8 | r.data[1]) * 16u
                                   : (std::uint32_t{r.data[0]} << 24 | std::uint32_t{r.data[1]} << 16);
             return true;
+        case 0x01:
+            ended = true;
+            return true;
         default:
-            return true;  // end of file, start addresses, anything newer
+            return true;  // start addresses, anything newer
         }
     };
     if (!scanHexRecords(text, onRecord, {}) || !ok)
         return FILES_ERR_FORMAT;
+    // A cut-off file may lack any part of the image; an empty one would only erase the part.
+    if (!ended)
+        return FILES_ERR_NO_END;
+    if (image.elements().empty())
+        return FILES_ERR_EMPTY;
     return FILES_OK;
 }
 

@@ -34,7 +34,8 @@ private:
     std::vector<Element> elements_;
 };
 
-// FILES_OK, or FILES_ERR_FORMAT when the text is not an image this library accepts.
+// FILES_OK; FILES_ERR_FORMAT when the text is not an image this library accepts, FILES_ERR_NO_END
+// without an end record, FILES_ERR_EMPTY without data.
 unsigned imageFromHex(std::span<const std::uint8_t> text, Image& image);
 
 }  // namespace files

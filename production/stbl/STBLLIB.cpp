@@ -1,6 +1,6 @@
 // The C entry points of the bootloader library over one process-wide session.
 #include "production/stbl/STBLLIB.h"
-#include "production/stbl/StblSerialPort.h"
+#include "platform/serial/PosixSerialPort.h"
 #include "production/stbl/StblSession.h"
 
 #include <cmath>
@@ -13,10 +13,12 @@ namespace {
 struct Library {
     int port = 1;
     std::string device;  // empty: from the port number
-    stbl::LineSettings settings;
+    SerialSettings settings;
     std::optional<STBL_Transport> transport;
     std::optional<stbl::TransportLine> callbackLine;
-    stbl::SerialPort serial;
+    PosixSerialPort platformPort;
+    SerialPort* externalPort = nullptr;
+    std::optional<stbl::PortLine> portLine;
     stbl::Session session;
     bool open = false;
 };
@@ -38,7 +40,8 @@ unsigned char SetCOMSettings(int port, int baud, int dataBits, int parity, float
     if (port < 1 || port > 255 || dataBits < 5 || dataBits > 8 || parity < STBL_PARITY_EVEN || parity > STBL_PARITY_NONE ||
         !(oneStop || twoStop))
         return STBL_ERR_SETTINGS;
-    stbl::LineSettings s{baud, dataBits, parity, twoStop ? 2 : 1};
+    static constexpr SerialParity parities[] = {SerialParity::Even, SerialParity::Odd, SerialParity::None};
+    const SerialSettings s{baud, dataBits, parities[parity], twoStop ? 2 : 1};
     static constexpr int rates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
     bool known = false;
     for (int r : rates)
@@ -68,10 +71,17 @@ unsigned char COM_Open(void)
         l.callbackLine->discardInput();
         l.session.attach(&*l.callbackLine);
     } else {
-        const std::string name = l.device.empty() ? stbl::portDeviceName(l.port) : l.device;
-        if (const std::uint8_t s = l.serial.open(name, l.settings); s != STBL_OK)
-            return s;
-        l.session.attach(&l.serial);
+        SerialPort& port = l.externalPort ? *l.externalPort : l.platformPort;
+        const std::string name = l.device.empty() ? serialDeviceForPort(l.port) : l.device;
+        if (!port.open(name))
+            return STBL_ERR_OPEN;
+        if (!port.applySettings(l.settings)) {
+            port.close();
+            return STBL_ERR_SETTINGS;
+        }
+        port.discardInput();
+        l.portLine.emplace(port);
+        l.session.attach(&*l.portLine);
     }
     l.open = true;
     return STBL_OK;
@@ -81,7 +91,10 @@ unsigned char COM_Close(void)
 {
     Library& l = lib();
     l.session.attach(nullptr);
-    l.serial.close();
+    if (l.portLine) {
+        (l.externalPort ? *l.externalPort : l.platformPort).close();
+        l.portLine.reset();
+    }
     l.callbackLine.reset();
     l.open = false;
     return STBL_OK;
@@ -126,6 +139,17 @@ unsigned char STBL_SetTransport(const STBL_Transport* transport)
         l.transport = *transport;
     else
         l.transport.reset();
+    return STBL_OK;
+}
+
+unsigned char STBL_SetSerialPort(void* port)
+{
+    Library& l = lib();
+    auto* p = static_cast<SerialPort*>(port);
+    // A port of the old choice must not stay open behind the new one.
+    if (p != l.externalPort && l.portLine)
+        COM_Close();
+    l.externalPort = p;
     return STBL_OK;
 }
 

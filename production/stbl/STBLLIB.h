@@ -139,6 +139,13 @@ typedef struct STBL_Transport {
 } STBL_Transport;
 STBL_API unsigned char STBL_SetTransport(const STBL_Transport* transport);
 
+/* For the simulated bench: a serial port object to open instead of the platform's serial ports, a
+ * SerialPort (platform/serial/SerialPort.h) of the same build; COM_Open opens it with the device
+ * name and settings above, as it would a real port. Not owned; NULL goes back to the platform's
+ * ports. A transport set with STBL_SetTransport takes precedence. A serial port that is open is
+ * closed first when the choice changes. */
+STBL_API unsigned char STBL_SetSerialPort(void* port);
+
 #ifdef __cplusplus
 }
 #endif

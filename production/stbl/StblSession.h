@@ -2,6 +2,7 @@
 // library, the tests and the fuzz target run the same code on a serial port or on virtual time.
 #pragma once
 
+#include "platform/serial/SerialPort.h"
 #include "production/stbl/STBLLIB.h"
 
 #include <array>
@@ -44,6 +45,19 @@ public:
 
 private:
     STBL_Transport t_;
+};
+
+// A line over one of our serial ports (the platform's or the simulated bench's).
+class PortLine final : public Line {
+public:
+    explicit PortLine(SerialPort& port) : port_(port) {}
+    bool write(std::span<const std::uint8_t> data) override { return port_.write(data); }
+    int readByte(std::uint8_t& byte, unsigned timeoutMs) override { return port_.readByte(byte, timeoutMs); }
+    void discardInput() override { port_.discardInput(); }
+    std::uint64_t tickMs() override { return port_.tickMs(); }
+
+private:
+    SerialPort& port_;
 };
 
 // Complement framing: a command code is followed by code ^ 0xFF; an address or length by the XOR

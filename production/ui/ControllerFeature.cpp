@@ -9,7 +9,7 @@
 #include "link/Usbhidinterface.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
-#include "platform/QtSerialLines.h"
+#include "platform/serial/PosixSerialPort.h"
 #include "service/ui/FirmwareFeature.h"
 
 #include "ui_Main.h"
@@ -61,11 +61,11 @@ private:
 ControllerFeature::ControllerFeature(MainContext& ctx, FirmwareFeature& firmware, const ControllerBench* bench)
     : ctx_(ctx), firmware_(firmware), bench_(bench ? *bench : ControllerBench{}), libraries_(folders(bench))
 {
-    if (bench_.lines) {
-        lines_ = bench_.lines;
+    if (bench_.port) {
+        port_ = bench_.port;
     } else {
-        ownLines_ = std::make_unique<QtSerialLines>();
-        lines_ = ownLines_.get();
+        ownPort_ = std::make_unique<PosixSerialPort>();
+        port_ = ownPort_.get();
     }
     connect(ctx_.ui.BtnBlProg, &QPushButton::clicked, this, &ControllerFeature::BtnBlProgClick);
     connect(ctx_.ui.BtnFwProg, &QPushButton::clicked, this, &ControllerFeature::BtnFwProgClick);
@@ -101,7 +101,7 @@ void ControllerFeature::freeLibrary()
 
 bool ControllerFeature::SetModemLines(bool dtr, bool rts)
 {
-    return lines_->setModemLines(dtr, rts);
+    return port_->setModemLines(dtr, rts);
 }
 
 bool ControllerFeature::ProgramController(const QString& hexPath, bool start)
@@ -111,7 +111,7 @@ bool ControllerFeature::ProgramController(const QString& hexPath, bool start)
     ProgramContext pc{
         ctx_.clock,
         ctx_.prompts,
-        *lines_,
+        *port_,
         libraries_,
         settings.port,
         [this](const QString& line) { debugLine(line); },
@@ -125,6 +125,7 @@ bool ControllerFeature::ProgramController(const QString& hexPath, bool start)
         [] { QCoreApplication::processEvents(); },
         {},
         applicationTitle(),
+        bench_.libraryPort,
     };
     const bool ok = ::ProgramController(pc, {hexPath, start, ui.CbUnprotect->isChecked(), false});
     // The loader's flag: the main window frees the library when it closes.
@@ -175,12 +176,12 @@ void ControllerFeature::BtnFwProgClick()
     const ControllerSettings settings = ControllerSettings::fromSettings(ctx_.state.IniPath, bench_.samples);
     ctx_.link.Connected = false;
     const QString device = settings.port.openName();
-    if (!lines_->open(device)) {
-        message(QStringLiteral("Fehler beim Öffnen von %1").arg(device));
+    if (device.isEmpty() || !port_->open(device.toStdString())) {
+        message(QStringLiteral("Fehler beim Öffnen von %1").arg(settings.port.displayName()));
         return;
     }
-    ControllerLineSequenceRestart(*lines_, ctx_.clock, [this](const QString& line) { debugLine(line); });
-    lines_->close();
+    ControllerLineSequenceRestart(*port_, ctx_.clock, [this](const QString& line) { debugLine(line); });
+    port_->close();
 
     waitForTool(UsbPollsAfterRestart);
     ctx_.clock.sleepMs(SettleAfterRestartMs, true);

@@ -59,8 +59,8 @@ private:
     MainContext& ctx_;
     FirmwareFeature& firmware_;
     ControllerBench bench_;
-    std::unique_ptr<SerialLines> ownLines_;
-    SerialLines* lines_ = nullptr;
+    std::unique_ptr<SerialPort> ownPort_;
+    SerialPort* port_ = nullptr;
     ControllerLibraries libraries_;
     std::uint32_t progressBase_ = 0;
     bool running_ = false;

@@ -24,7 +24,7 @@ Modules operator+(Modules a, const Modules& b)
 }
 
 // Everything that builds without widgets (pd-<folder>): the forms sit above all of it.
-const Modules Core = {"platform", "texts", "link", "sim", "status", "params", "curves", "service",
+const Modules Core = {"platform", "platform/serial", "texts", "link", "sim", "status", "params", "curves", "service",
                       "service/hex", "production", "production/stbl", "production/files", "report"};
 
 // Which modules a module's files may include besides its own. A folder belongs to the longest row
@@ -33,19 +33,20 @@ const Modules Core = {"platform", "texts", "link", "sim", "status", "params", "c
 const std::map<std::string, Modules>& allowedDependencies()
 {
     static const std::map<std::string, Modules> table = {
-        {"platform", {}},
+        {"platform", {"platform/serial"}},
+        {"platform/serial", {}},
         {"texts", {"platform"}},
         {"link", {"platform"}},
         {"report", {"platform", "texts"}},
         {"service/hex", {}},
-        {"production/stbl", {}},
+        {"production/stbl", {"platform/serial"}},
         {"production/files", {"service/hex"}},
-        {"sim", {"platform", "link", "production/stbl"}},
+        {"sim", {"platform", "platform/serial", "link", "production/stbl"}},
         {"status", {"platform", "texts", "link"}},
         {"params", {"platform", "texts", "link"}},
         {"curves", {"platform", "texts", "link", "report"}},
         {"service", {"platform", "texts", "link", "service/hex", "params", "status"}},
-        {"production", {"platform", "texts", "link", "production/stbl", "production/files"}},
+        {"production", {"platform", "platform/serial", "texts", "link", "production/stbl", "production/files"}},
         // What every form and feature shares: the context, the window's state, the edits.
         {"ui", Core},
         // Forms and features: any logic, the shared floor, and the features they build on.

@@ -64,6 +64,26 @@ std::string hex(std::vector<SimImageBlock> blocks, bool linear = true)
     return SimIntelHex(blocks, linear);
 }
 
+TEST_F(FilesTest, AFileWithoutDataOrWithoutItsEndIsNoImage)
+{
+    // Either would have a board erased for nothing, or programmed with part of its firmware.
+    const std::string whole = hex({{0x08000000, bytes(64)}});
+    const std::string noEnd = whole.substr(0, whole.rfind(":00000001FF"));
+    struct Case { const char* name; std::string text; unsigned status; };
+    const std::vector<Case> cases = {
+        {"empty", "", FILES_ERR_NO_END},
+        {"nothing but the end", ":00000001FF\r\n", FILES_ERR_EMPTY},
+        {"an address record and the end", ":020000040800F2\r\n:00000001FF\r\n", FILES_ERR_EMPTY},
+        {"cut off before the end record", noEnd, FILES_ERR_NO_END},
+        {"cut off after a line", noEnd.substr(0, noEnd.find('\n', noEnd.size() / 2) + 1), FILES_ERR_NO_END},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load(c.text).status, c.status);
+    }
+    EXPECT_EQ(load(whole).status, FILES_OK);
+}
+
 TEST_F(FilesTest, ElementsSitAtFullAddressesInAscendingOrder)
 {
     struct Case {
@@ -82,7 +102,6 @@ TEST_F(FilesTest, ElementsSitAtFullAddressesInAscendingOrder)
         // Segment 0x1000, offset 0xFFF8, 16 bytes: the offset wraps to the segment's start.
         {"segment offsets wrap", ":020000021000EC\r\n:10FFF800000102030405060708090A0B0C0D0E0F81\r\n:00000001FF\r\n",
          {{0x00010000, 8}, {0x0001FFF8, 8}}},
-        {"nothing but the end", ":00000001FF\r\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 // ProgramController through the loaded libraries against the simulated adapter and controller, on
-// virtual time: port names, line sequence, erase or unprotect, blocks and progress, start address,
-// and every failure with its message.
+// virtual time: the program and the library each open the adapter's serial device (the tty model),
+// so the board sees the lines as the operating system leaves them. Port names, line sequence,
+// erase or unprotect, blocks and progress, start address, and every failure with its message.
 #include "platform/Clock.h"
 #include "production/ProgramController.h"
+#include "sim/SimControllerLine.h"
 #include "sim/SimProductionBench.h"
 #include "sim/SimSampleImages.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -20,25 +22,27 @@ public:
     QTemporaryDir dir;
     FakeClock clock;
     ScriptedPrompts prompts;
-    SimProductionBench bench{clock, SimProductionBench::Wiring::Direct, nullptr, true};
+    SimProductionBench bench{clock, nullptr, true};
     ControllerLibraries libs{QStringList{QStringLiteral(PRESSDIAG_LIBRARY_DIR)}};
     std::vector<QString> debug, report;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     std::vector<std::uint32_t> positions;
-    ProgramContext ctx{clock, prompts, bench, libs, ControllerPort{}, [this](const QString& l) { debug.push_back(l); },
-                       [this](std::uint32_t a, std::uint32_t b) { ranges.emplace_back(a, b); },
-                       [this](std::uint32_t p) { positions.push_back(p); }, {},
-                       [this](const QString& l) { report.push_back(l); }, {}};
-
-    void SetUp() override
+    ProgramContext contextFor(SimProductionBench& b)
     {
-        ASSERT_EQ(libs.load(), std::nullopt);
-        ASSERT_EQ(libs.stbl.STBL_SetTransport(bench.transport()), STBL_OK);
+        return {clock, prompts, b.programPort(), libs, ControllerPort{}, [this](const QString& l) { debug.push_back(l); },
+                [this](std::uint32_t a, std::uint32_t b) { ranges.emplace_back(a, b); },
+                [this](std::uint32_t p) { positions.push_back(p); }, {},
+                [this](const QString& l) { report.push_back(l); }, {}, &b.libraryPort()};
     }
+    ProgramContext ctx = contextFor(bench);
+
+    void SetUp() override { ASSERT_EQ(libs.load(), std::nullopt); }
     void TearDown() override
     {
-        if (libs.loaded())
+        if (libs.loaded()) {
             libs.stbl.STBL_SetTransport(nullptr);
+            libs.stbl.STBL_SetSerialPort(nullptr);
+        }
     }
 
     QString hexFile(const std::vector<SimImageBlock>& blocks, const char* name = "image.hex")
@@ -96,9 +100,33 @@ TEST_F(ProgramControllerTest, FortyBytesGoOutAsThreeBlocksWithTheProgressRunning
     EXPECT_EQ(writes, 3);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), STBL_CMD_ERASE), 1);
     EXPECT_EQ(report, (std::vector<QString>{QStringLiteral("08000200 40"), QStringLiteral("start 08000200")}));
-    // The first line sequence, with its waits, and the 100 ms after the synchronisation.
-    EXPECT_EQ(bench.lineChanges, (std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {false, false}}));
-    EXPECT_GE(clock.tickMs(), 400u);
+    EXPECT_GE(clock.tickMs(), 400u) << "the first line sequence with its waits, and 100 ms after the synchronisation";
+}
+
+TEST_F(ProgramControllerTest, TheLinesAreLowWhileTheLibraryHoldsThePort)
+{
+    // Every open raises DTR and RTS, the library's as well as the program's; a board whose reset
+    // DTR holds would never answer.
+    ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(flash(A, 16), counting(16));
+    const std::vector<ModemLines> expected = {
+        {true, true}, {false, true}, {false, false},  // the program's open and line sequence
+        {true, true}, {false, true}, {false, false},  // the library's open, reset released into the ROM bootloader
+    };
+    EXPECT_EQ(bench.tty().lineHistory(), expected);
+}
+
+TEST_F(ProgramControllerTest, TenRunsInARowEachProgramTheBoard)
+{
+    for (int run = 1; run <= 10; ++run) {
+        SCOPED_TRACE(run);
+        const std::vector<std::uint8_t> data = counting(48, static_cast<std::uint8_t>(run));
+        ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, data}}), true, run % 2 == 0, false}));
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(flash(A, 48), data);
+        EXPECT_EQ(bench.controller().startedAt(), A);
+    }
 }
 
 TEST_F(ProgramControllerTest, TwoElementsStartAtTheSecondOnesAddress)
@@ -113,9 +141,12 @@ TEST_F(ProgramControllerTest, TwoElementsStartAtTheSecondOnesAddress)
     EXPECT_EQ(report.back(), QStringLiteral("08000200 16")) << "without start no GO";
 }
 
-TEST_F(ProgramControllerTest, APortTheLibraryHoldsOpenAlreadyCountsAsOpened)
+TEST_F(ProgramControllerTest, ALineTheLibraryHoldsOpenAlreadyCountsAsOpened)
 {
-    // Left open by an earlier caller: COM_Open answers 2, and the programming goes on over it.
+    // Left open by an earlier caller (here a line straight to the same board): COM_Open answers
+    // 2, and the programming goes on over it.
+    SimControllerLine wire(bench.controller(), clock);
+    ASSERT_EQ(libs.stbl.STBL_SetTransport(&wire.transport()), STBL_OK);
     ASSERT_EQ(libs.stbl.COM_Open(), STBL_OK);
     ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
     EXPECT_TRUE(messages().empty());
@@ -168,13 +199,30 @@ TEST_F(ProgramControllerTest, PortNumberAndDeviceFromTheSettings)
     }
 }
 
-TEST_F(ProgramControllerTest, TheLibraryGetsTheConfiguredPort)
+TEST_F(ProgramControllerTest, TheLibraryOpensTheConfiguredPort)
 {
-    // "ComPortNr" 256 keeps its low 8 bits, 0, which the library refuses: proof that it was
-    // handed the configured number and not a fixed 1.
-    ctx.port.number = 256 & 0xFF;
-    EXPECT_FALSE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
-    EXPECT_EQ(messages().back(), QString::asprintf("Error SetCOMSettings(): %02X", STBL_ERR_SETTINGS));
+    ctx.portSettings.number = 4;
+    ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
+    EXPECT_EQ(bench.tty().opened, (std::vector<std::string>{"/dev/ttyS3", "/dev/ttyS3"})) << "the program, then the library";
+}
+
+TEST_F(ProgramControllerTest, APortNumberWithoutADeviceIsNamedInTheMessage)
+{
+    // "ComPortNr" 256 (or text) keeps 0 in its low 8 bits: no port has that number.
+    struct Case { int number; QString device; QString message; };
+    const std::vector<Case> cases = {
+        {0, {}, QStringLiteral("Fehler beim Öffnen von COM0")},
+        {3, {}, QStringLiteral("Fehler beim Öffnen von COM3 (/dev/ttyS2)")},
+        {1, QStringLiteral("/dev/ttyUSB7"), QStringLiteral("Fehler beim Öffnen von COM1 (/dev/ttyUSB7)")},
+    };
+    bench.tty().path = "/dev/ttyUSB0";
+    for (const Case& c : cases) {
+        prompts.clear();
+        ctx.portSettings.number = c.number;
+        ctx.portSettings.device = c.device;
+        EXPECT_FALSE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
+        EXPECT_EQ(messages(), std::vector<QString>{c.message});
+    }
 }
 
 TEST_F(ProgramControllerTest, FailuresShowTheirMessageAndStop)
@@ -185,8 +233,8 @@ TEST_F(ProgramControllerTest, FailuresShowTheirMessageAndStop)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"port cannot be opened", [](ProgramControllerTest& t) { t.bench.failOpen = true; },
-         QStringLiteral("Fehler beim Öffnen von /dev/ttyS0")},
+        {"port cannot be opened", [](ProgramControllerTest& t) { t.bench.tty().refuseOpen = true; },
+         QStringLiteral("Fehler beim Öffnen von COM1 (/dev/ttyS0)")},
         {"no answer", [](ProgramControllerTest& t) { t.bench.withController([](SimController& c) { c.setFault(SimControllerFault::Silent); }); },
          QStringLiteral("Keine Antwort vom Controller")},
         {"unknown controller", [](ProgramControllerTest& t) { t.bench.withController([](SimController& c) { c.setFault(SimControllerFault::WrongSync); }); },
@@ -201,11 +249,8 @@ TEST_F(ProgramControllerTest, FailuresShowTheirMessageAndStop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
-        bench.failOpen = false;
-        bench.withController([](SimController& s) {
-            s.setFault(SimControllerFault::None);
-            s.powerOnInRomBootloader(0);
-        });
+        bench.tty().refuseOpen = false;
+        bench.controller().setFault(SimControllerFault::None);
         c.arrange(*this);
         const bool unprotect = std::string(c.name) == "unprotect refused";
         EXPECT_FALSE(ProgramController(ctx, {hexFile({{A, counting(32)}}), true, unprotect, false}));
@@ -215,12 +260,36 @@ TEST_F(ProgramControllerTest, FailuresShowTheirMessageAndStop)
     }
 }
 
-TEST_F(ProgramControllerTest, AnUnreadableHexFileIsReportedAfterTheErase)
+TEST_F(ProgramControllerTest, AHexFileWithoutAnImageLeavesTheBoardUntouched)
 {
-    const QString missing = dir.filePath(QStringLiteral("missing.hex"));
-    EXPECT_FALSE(ProgramController(ctx, {missing, true, false, false}));
-    EXPECT_EQ(messages(), std::vector<QString>{QStringLiteral("HEX-File %1 nicht gefunden").arg(missing)});
-    EXPECT_EQ(libs.stbl.STBL_Init_BL(), STBL_ERR_NOT_OPEN) << "the port was closed before the message";
+    // The board holds its USB bootloader; a mistyped or damaged file must not cost it.
+    const SimImageBlock held = SimControllerImage(2048, true);
+    bench.controller().loadFlash(held.address, held.data);
+    const std::string whole = SimIntelHex(std::vector<SimImageBlock>{{A, counting(64)}});
+    struct Case { const char* name; std::optional<std::string> text; };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt},
+        {"empty", std::string()},
+        {"end record only", std::string(":00000001FF\r\n")},
+        {"cut off before its end record", whole.substr(0, whole.rfind(":00000001FF"))},
+        {"cut off in a record", whole.substr(0, whole.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        const QString path = dir.filePath(QStringLiteral("case.hex"));
+        QFile::remove(path);
+        if (c.text) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text->data(), static_cast<qint64>(c.text->size()));
+        }
+        EXPECT_FALSE(ProgramController(ctx, {path, true, false, false}));
+        EXPECT_EQ(messages(), std::vector<QString>{QStringLiteral("HEX-File %1 nicht gefunden").arg(path)});
+        EXPECT_TRUE(bench.tty().opened.empty()) << "the port was never touched";
+        EXPECT_EQ(flash(held.address, held.data.size()), held.data);
+        EXPECT_TRUE(bench.controller().commands().empty());
+    }
 }
 
 TEST_F(ProgramControllerTest, VerifyNamesTheFirstDifferingAddress)
@@ -234,13 +303,15 @@ TEST_F(ProgramControllerTest, VerifyNamesTheFirstDifferingAddress)
     EXPECT_EQ(messages().back(), QStringLiteral("Fehler beim Vergleich an Adresse 08000205"));
 }
 
-TEST_F(ProgramControllerTest, APortWithoutModemLinesSkipsTheSequenceWithADebugLine)
+TEST_F(ProgramControllerTest, APseudoTerminalWithoutModemLinesOrParitySkipsTheSequenceWithADebugLine)
 {
-    bench.modemLines = false;
+    SimProductionBench pty{clock, nullptr, true, SimTty::Kind::PseudoTerminal};
+    ProgramContext c = contextFor(pty);
     // Nothing can switch it into the bootloader: it must be waiting there already.
-    bench.withController([](SimController& c) { c.powerOnInRomBootloader(0); });
-    ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
-    EXPECT_TRUE(bench.lineChanges.empty());
+    pty.controller().powerOnInRomBootloader(0);
+    ASSERT_TRUE(ProgramController(c, {hexFile({{A, counting(16)}}), true, false, false}));
+    EXPECT_TRUE(pty.tty().lineHistory().empty());
+    EXPECT_EQ(pty.tty().settings().parity, SerialParity::None) << "the even parity asked for is dropped";
     ASSERT_FALSE(debug.empty());
     EXPECT_TRUE(debug[0].contains(QStringLiteral("sequence skipped")));
 }

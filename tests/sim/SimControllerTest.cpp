@@ -1,11 +1,9 @@
 // The simulated controller as the bootloader library sees it: protocol, flash, protection, the
 // adapter's line sequences and the fault modes, on virtual time (and once on a pseudo-terminal).
 #include "platform/Clock.h"
-#include "production/stbl/StblSerialPort.h"
 #include "production/stbl/StblSession.h"
 #include "sim/SimController.h"
 #include "sim/SimControllerLine.h"
-#include "sim/SimControllerPort.h"
 
 #include <gtest/gtest.h>
 
@@ -210,26 +208,6 @@ TEST(SimController, WireModelChargesEveryByteBothWays)
     // 2 + 5 + 18 bytes out, 3 acknowledgements back, 11 bit times of 1/57600 s each.
     const std::uint64_t byteUs = 11u * 1000000u / 57600u;
     EXPECT_EQ(b.wire.nowUs() - start, 28u * byteUs);
-}
-
-TEST(SimController, AnswersOnItsPseudoTerminal)
-{
-    SimControllerPort port;
-    ASSERT_TRUE(port.ok());
-    port.withController([](SimController& c) { c.powerOnInRomBootloader(SimControllerPort::nowUs()); });
-    stbl::SerialPort serial;
-    ASSERT_EQ(serial.open(port.devicePath(), stbl::LineSettings{}), STBL_OK);
-    stbl::Session session;
-    session.attach(&serial);
-    ASSERT_EQ(session.init(), STBL_OK);
-    std::uint8_t version = 0;
-    ASSERT_EQ(session.get(&version, nullptr), STBL_OK);
-    EXPECT_EQ(version, SimController::BootloaderVersion);
-    const std::vector<std::uint8_t> data = counting(256);
-    ASSERT_EQ(session.write(Base, data.data(), 256, false), STBL_OK);
-    int writes = 0;
-    port.withController([&](SimController& c) { writes = c.writes(); });
-    EXPECT_EQ(writes, 1);
 }
 
 }  // namespace

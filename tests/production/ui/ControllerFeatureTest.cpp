@@ -42,14 +42,15 @@ struct Observed {
 class Page {
 public:
     MainWindowHarness h{MainWindowOptions{SimScenario::Demo, true, false, true}};
-    SimProductionBench bench{h.clock, SimProductionBench::Wiring::Direct, &h.tool()};
+    SimProductionBench bench;
     ControllerBench wiring;
     Observed seen;
     QTimer watch;  // runs whenever the code under test lets events through
 
-    Page()
+    explicit Page(SimTty::Kind kind = SimTty::Kind::UsbAdapter) : bench(h.clock, &h.tool(), false, kind)
     {
-        wiring.lines = &bench;
+        wiring.port = &bench.programPort();
+        wiring.libraryPort = &bench.libraryPort();
         wiring.libraryFolders = {QStringLiteral(PRESSDIAG_LIBRARY_DIR)};
         EXPECT_TRUE(SimWriteSampleImages(h.appDir().toStdString()));
         const QDir dir(h.appDir());
@@ -59,24 +60,19 @@ public:
     ~Page()
     {
         if (controller().libraries().loaded())
-            controller().libraries().stbl.STBL_SetTransport(nullptr);
+            controller().libraries().stbl.STBL_SetSerialPort(nullptr);
     }
 
     ControllerFeature& controller() { return h.window().controller(); }
 
     // The window connected to the tool, with the monitor running on virtual time: it ticks each
     // time the handlers let events through (a zero interval), but only while it is started.
-    THauptDialog& start(bool withLibrary = true)
+    THauptDialog& start()
     {
         h.services().controllerBench = &wiring;
         THauptDialog& w = h.showConnected();
         w.SearchDevice().setInterval(0);
         w.SearchDevice().start();
-        if (withLibrary) {
-            ControllerLibraries& libs = controller().libraries();
-            EXPECT_EQ(libs.load(), std::nullopt);
-            EXPECT_EQ(libs.stbl.STBL_SetTransport(bench.transport()), STBL_OK);
-        }
         QObject::connect(h.ui().ProgressBarBl, &QProgressBar::valueChanged, [this](int v) {
             seen.progress.push_back(v);
             seen.progressRange = {h.ui().ProgressBarBl->minimum(), h.ui().ProgressBarBl->maximum()};
@@ -136,8 +132,9 @@ TEST_F(ControllerPage, BootloaderAndTestFirmwareRoadEndToEnd)
     h.ui().BtnBlProg->click();
 
     EXPECT_TRUE(messages().empty()) << messages().front().toStdString();
-    EXPECT_EQ(bench.opened, std::vector<QString>{QStringLiteral("/dev/ttyS2")});
-    EXPECT_EQ(bench.lineChanges, (std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {false, false}}));
+    EXPECT_EQ(bench.tty().opened, (std::vector<std::string>{"/dev/ttyS2", "/dev/ttyS2"})) << "the program, then the library";
+    EXPECT_EQ(bench.tty().lineHistory(), (std::vector<ModemLines>{{true, true}, {false, true}, {false, false},
+                                                                  {true, true}, {false, true}, {false, false}}));
     // The USB bootloader went in block by block, and the bar ran across it.
     std::optional<std::uint32_t> started;
     bench.withController([&](SimController& c) { started = c.startedAt(); });
@@ -156,7 +153,7 @@ TEST_F(ControllerPage, BootloaderAndTestFirmwareRoadEndToEnd)
     EXPECT_EQ(seen.infoBoxes, QStringList{ControllerFeature::RockerToTest});
     // The loaded library stays until the window closes.
     EXPECT_TRUE(w.state().LibraryLoaded);
-    controller().libraries().stbl.STBL_SetTransport(nullptr);
+    controller().libraries().stbl.STBL_SetSerialPort(nullptr);
     w.FormClose();
     EXPECT_FALSE(w.state().LibraryLoaded);
     EXPECT_FALSE(controller().libraries().loaded());
@@ -167,8 +164,6 @@ TEST_F(ControllerPage, SeriesFirmwareRoadEndToEnd)
     THauptDialog& w = start();
     scriptFirmwareDialogs(1);
     const std::uint64_t before = h.clock.tickMs();
-    controller().libraries().stbl.STBL_SetTransport(nullptr);
-    controller().libraries().unload();
 
     h.ui().BtnFwProg->click();
 
@@ -178,8 +173,9 @@ TEST_F(ControllerPage, SeriesFirmwareRoadEndToEnd)
     EXPECT_EQ(first.text, ControllerFeature::RockerToProgram);
     EXPECT_EQ(first.icon, PromptIcon::Information);
     EXPECT_EQ(messages().size(), 1u);
-    EXPECT_EQ(bench.opened, std::vector<QString>{QStringLiteral("/dev/ttyS0")});
-    EXPECT_EQ(bench.lineChanges, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}}));
+    EXPECT_EQ(bench.tty().opened, std::vector<std::string>{"/dev/ttyS0"});
+    // The open raises both lines; the sequence drops RTS with DTR; the close leaves them low.
+    EXPECT_EQ(bench.tty().lineHistory(), (std::vector<ModemLines>{{true, true}, {true, false}, {false, false}}));
     EXPECT_EQ(seen.presets, std::vector<QString>{h.appDir() + "/" + SimSeriesFirmwareFile});
     EXPECT_EQ(seen.monitorStopped, std::vector<bool>{true});
     EXPECT_EQ(h.tool().firmwareVersion, SimSeriesFirmwareVersion);
@@ -204,7 +200,8 @@ TEST(ControllerPageFailures, BootloaderRoadStopsAtItsFirstFailure)
     };
     const std::vector<Case> cases = {
         {"unreadable HEX file", "%1/none.hex", {}, "HEX-File %1/none.hex nicht gefunden", true},
-        {"port cannot be opened", "", [](Page& p) { p.bench.failOpen = true; }, "Fehler beim Öffnen von /dev/ttyS0", false},
+        {"port cannot be opened", "", [](Page& p) { p.bench.tty().refuseOpen = true; },
+         "Fehler beim Öffnen von COM1 (/dev/ttyS0)", true},
         {"image that does not start the USB bootloader", "%1/plain.hex",
          [](Page& p) {
              const SimImageBlock plain = SimControllerImage(1024, false);
@@ -225,8 +222,7 @@ TEST(ControllerPageFailures, BootloaderRoadStopsAtItsFirstFailure)
             p.h.writeIni("[Fertigung]\r\nBlHexFn=" + c.blHexFn.arg(p.h.appDir()).toUtf8() + "\r\n");
         if (c.arrange)
             c.arrange(p);
-        // Where the run gets as far as the library, the simulated line is plugged into it first.
-        THauptDialog& w = p.start(c.libraryLoaded);
+        THauptDialog& w = p.start();
         p.scriptFirmwareDialogs(1);
 
         p.h.ui().BtnBlProg->click();
@@ -252,7 +248,7 @@ TEST(ControllerPageFailures, SeriesRoadReportsAPortOrAToolThatIsNotThere)
         std::uint64_t waitedAtLeastMs;
     };
     const std::vector<Case> cases = {
-        {"port cannot be opened", [](Page& p) { p.bench.failOpen = true; }, "Fehler beim Öffnen von /dev/ttyS0", 0},
+        {"port cannot be opened", [](Page& p) { p.bench.tty().refuseOpen = true; }, "Fehler beim Öffnen von COM1 (/dev/ttyS0)", 0},
         // Without the USB bootloader in flash the restarted board stays off the bus: 100 looks
         // for it, then the 2000 ms pause.
         {"blank board", [](Page& p) { p.bench.withController([](SimController& c) { c.eraseAll(); }); },
@@ -283,7 +279,7 @@ TEST_F(ControllerPage, ClosingTheWindowDuringARunFreesTheLibraryWhenTheRunEnds)
     THauptDialog& w = start();
     bool loadedAfterClose = false;
     h.prompts.answerDialog([&](QDialog&) {
-        controller().libraries().stbl.STBL_SetTransport(nullptr);
+        controller().libraries().stbl.STBL_SetSerialPort(nullptr);
         w.FormClose();
         loadedAfterClose = controller().libraries().loaded();
         return int(QDialog::Rejected);
@@ -314,18 +310,39 @@ TEST_F(ControllerPage, ASecondClickDuringARunIsIgnored)
     EXPECT_EQ(go, 1) << "the board was programmed once";
 }
 
-TEST_F(ControllerPage, APortWithoutModemLinesSkipsTheSequencesWithADebugLine)
+TEST(ControllerPageOnAPseudoTerminal, APortWithoutModemLinesSkipsTheSequencesWithADebugLine)
 {
-    start();
-    bench.modemLines = false;
+    Page p{SimTty::Kind::PseudoTerminal};
+    p.start();
     // Nothing can switch the board: it waits in its ROM bootloader already, off the USB bus.
-    bench.withController([](SimController& c) { c.powerOnInRomBootloader(0); });
-    h.tool().unplug();
-    scriptFirmwareDialogs(1);
-    h.ui().BtnBlProg->click();
-    EXPECT_TRUE(bench.lineChanges.empty());
-    EXPECT_TRUE(h.ui().DebugMemo->toPlainText().contains(QStringLiteral("DTR/RTS sequence skipped")));
-    EXPECT_EQ(seen.dialogResults, std::vector<int>{QDialog::Accepted});
+    p.bench.controller().powerOnInRomBootloader(0);
+    p.h.tool().unplug();
+    p.scriptFirmwareDialogs(1);
+    p.h.ui().BtnBlProg->click();
+    EXPECT_TRUE(p.bench.tty().lineHistory().empty());
+    EXPECT_TRUE(p.h.ui().DebugMemo->toPlainText().contains(QStringLiteral("DTR/RTS sequence skipped")));
+    EXPECT_EQ(p.seen.dialogResults, std::vector<int>{QDialog::Accepted});
+}
+
+TEST_F(ControllerPage, TenRunsOfEachButtonInOneSessionAllPass)
+{
+    THauptDialog& w = start();
+    scriptFirmwareDialogs(20);
+    for (int run = 1; run <= 10; ++run) {
+        SCOPED_TRACE(run);
+        h.prompts.clear();
+        h.ui().BtnBlProg->click();
+        EXPECT_TRUE(messages().empty()) << (messages().empty() ? std::string() : messages().front().toStdString());
+        EXPECT_EQ(h.tool().firmwareVersion, SimTestFirmwareVersion);
+        ASSERT_TRUE(h.ui().BtnFwProg->isEnabled()) << "the board is back on USB";
+
+        h.prompts.clear();
+        h.ui().BtnFwProg->click();
+        EXPECT_EQ(messages(), std::vector<QString>{ControllerFeature::RockerToProgram});
+        EXPECT_EQ(h.tool().firmwareVersion, SimSeriesFirmwareVersion);
+    }
+    EXPECT_EQ(seen.dialogResults, std::vector<int>(20, QDialog::Accepted));
+    EXPECT_TRUE(w.SearchDevice().isActive());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// POSIX serial line for the bootloader library.
-#include "production/stbl/StblSerialPort.h"
+// The POSIX serial port. Opening a terminal raises DTR and RTS (the kernel does it on every open);
+// whoever needs them low clears them after the open.
+#include "platform/serial/PosixSerialPort.h"
+
+#ifndef _WIN32
 
 #include <algorithm>
 #include <cerrno>
@@ -9,19 +12,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-namespace stbl {
-
-std::string portDeviceName(int n)
-{
-    if (n < 1 || n > 255)
-        return {};
-#if defined(_WIN32)
-    return (n > 9 ? "\\\\.\\COM" : "COM") + std::to_string(n);
-#else
-    return "/dev/ttyS" + std::to_string(n - 1);
-#endif
-}
 
 namespace {
 
@@ -41,47 +31,36 @@ bool speedOf(int baud, speed_t& speed)
 
 }  // namespace
 
-SerialPort::~SerialPort() { close(); }
+PosixSerialPort::~PosixSerialPort() { close(); }
 
-std::uint8_t SerialPort::open(const std::string& device, const LineSettings& settings)
+bool PosixSerialPort::open(const std::string& device)
 {
     close();
-    speed_t speed{};
-    if (!speedOf(settings.baud, speed))
-        return STBL_ERR_SETTINGS;
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return STBL_ERR_OPEN;
-    if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
-        ::close(fd);
-        return STBL_ERR_OPEN;
-    }
+        return false;
     termios t{};
-    if (::tcgetattr(fd, &t) != 0) {
+    // Not a terminal: not a serial port. Exclusive, so that nobody else talks on the line.
+    if (::tcgetattr(fd, &t) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
-        return STBL_ERR_OPEN;  // not a terminal: not a serial port
+        return false;
     }
     ::cfmakeraw(&t);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-    static constexpr tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-    t.c_cflag |= sizes[settings.dataBits - 5] | CREAD | CLOCAL;
-    if (settings.parity != STBL_PARITY_NONE)
-        t.c_cflag |= PARENB | (settings.parity == STBL_PARITY_ODD ? PARODD : 0);
-    if (settings.stopBits == 2)
-        t.c_cflag |= CSTOPB;
+    t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    t.c_cflag |= CREAD | CLOCAL;
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0 || ::tcsetattr(fd, TCSANOW, &t) != 0) {
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         ::close(fd);
-        return STBL_ERR_SETTINGS;
+        return false;
     }
     fd_ = fd;
     discardInput();
-    return STBL_OK;
+    return true;
 }
 
-void SerialPort::close()
+void PosixSerialPort::close()
 {
     if (fd_ >= 0) {
         ::ioctl(fd_, TIOCNXCL);
@@ -91,8 +70,45 @@ void SerialPort::close()
     have_ = next_ = 0;
 }
 
-bool SerialPort::write(std::span<const std::uint8_t> data)
+bool PosixSerialPort::applySettings(const SerialSettings& s)
 {
+    speed_t speed{};
+    if (fd_ < 0 || !speedOf(s.baud, speed) || s.dataBits < 5 || s.dataBits > 8 || (s.stopBits != 1 && s.stopBits != 2))
+        return false;
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0)
+        return false;
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    static constexpr tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag |= sizes[s.dataBits - 5] | CREAD | CLOCAL;
+    if (s.parity != SerialParity::None)
+        t.c_cflag |= PARENB | (s.parity == SerialParity::Odd ? PARODD : 0);
+    if (s.stopBits == 2)
+        t.c_cflag |= CSTOPB;
+    // A pseudo-terminal keeps no parity and says nothing about it: what it carries needs none.
+    return ::cfsetispeed(&t, speed) == 0 && ::cfsetospeed(&t, speed) == 0 && ::tcsetattr(fd_, TCSANOW, &t) == 0;
+}
+
+std::optional<ModemLines> PosixSerialPort::modemLines()
+{
+    int bits = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCMGET, &bits) != 0)
+        return std::nullopt;
+    return ModemLines{(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0};
+}
+
+bool PosixSerialPort::setLine(int bit, bool on)
+{
+    return fd_ >= 0 && ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
+}
+
+bool PosixSerialPort::setDtr(bool on) { return setLine(TIOCM_DTR, on); }
+bool PosixSerialPort::setRts(bool on) { return setLine(TIOCM_RTS, on); }
+
+bool PosixSerialPort::write(std::span<const std::uint8_t> data)
+{
+    if (fd_ < 0)
+        return false;
     std::size_t done = 0;
     const std::uint64_t deadline = tickMs() + 2000 + data.size();  // a stalled line must not hang us
     while (done < data.size()) {
@@ -112,12 +128,14 @@ bool SerialPort::write(std::span<const std::uint8_t> data)
     return true;
 }
 
-int SerialPort::readByte(std::uint8_t& byte, unsigned timeoutMs)
+int PosixSerialPort::readByte(std::uint8_t& byte, unsigned timeoutMs)
 {
     if (next_ < have_) {
         byte = buffer_[next_++];
         return 1;
     }
+    if (fd_ < 0)
+        return -1;
     const std::uint64_t deadline = tickMs() + timeoutMs;
     for (;;) {
         const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
@@ -145,18 +163,18 @@ int SerialPort::readByte(std::uint8_t& byte, unsigned timeoutMs)
     }
 }
 
-void SerialPort::discardInput()
+void PosixSerialPort::discardInput()
 {
     have_ = next_ = 0;
     if (fd_ >= 0)
         ::tcflush(fd_, TCIFLUSH);
 }
 
-std::uint64_t SerialPort::tickMs()
+std::uint64_t PosixSerialPort::tickMs()
 {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-}  // namespace stbl
+#endif
