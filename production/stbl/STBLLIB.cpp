@@ -29,6 +29,26 @@ Library& lib()
     return l;
 }
 
+// Every POSIX open raises DTR and RTS, even right after they were cleared. On the test adapter DTR
+// holds the board's reset and RTS selects its ROM bootloader: DTR is released first, with RTS still
+// set, so the board starts into the bootloader; RTS follows once it has. Both stay low for the
+// session. A port whose open leaves them alone (Windows with its DCB line control disabled) or
+// that has none (a pseudo-terminal) is not touched.
+void releaseModemLines(SerialPort& port)
+{
+    const std::optional<ModemLines> lines = port.modemLines();
+    if (!lines || (!lines->dtr && !lines->rts))
+        return;
+    port.setDtr(false);
+    // The reset circuit settles and the ROM reads its boot pin meanwhile; nothing is sent yet.
+    const std::uint64_t until = port.tickMs() + STBL_LINE_SETTLE_MS;
+    std::uint8_t ignored = 0;
+    for (std::uint64_t now = port.tickMs(); now < until; now = port.tickMs())
+        if (port.readByte(ignored, static_cast<unsigned>(until - now)) < 0)
+            break;
+    port.setRts(false);
+}
+
 }  // namespace
 
 extern "C" {
@@ -79,6 +99,7 @@ unsigned char COM_Open(void)
             port.close();
             return STBL_ERR_SETTINGS;
         }
+        releaseModemLines(port);
         port.discardInput();
         l.portLine.emplace(port);
         l.session.attach(&*l.portLine);

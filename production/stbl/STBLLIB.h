@@ -57,6 +57,7 @@ extern "C" {
 #define STBL_PROTECT_TIMEOUT_MS      30000u /* protection change, restart and re-synchronisation */
 #define STBL_MAX_BLOCK               256u   /* bytes per WRITE MEMORY / READ MEMORY request */
 #define STBL_MAX_DEVICE_PATH         4095u
+#define STBL_LINE_SETTLE_MS          100u   /* COM_Open: between releasing DTR and RTS */
 
 /* Parity values of SetCOMSettings. 0 selects the bootloader's own framing. */
 #define STBL_PARITY_EVEN 0
@@ -81,7 +82,9 @@ STBL_API unsigned char SetCOMSettings(int port, int baud, int dataBits, int pari
  * STBL_MAX_DEVICE_PATH characters (else STBL_ERR_ARGUMENT and nothing changes). */
 STBL_API unsigned char SetCOMDevice(const char* path);
 
-/* Opens the port exclusively with the settings above and discards stale input.
+/* Opens the port exclusively with the settings above and discards stale input. Where the open
+ * has raised DTR or RTS (every POSIX open does), it clears DTR, waits STBL_LINE_SETTLE_MS, clears
+ * RTS, and leaves both low for the session.
  * STBL_OK, STBL_ALREADY_OPEN (nothing changes), STBL_ERR_OPEN or STBL_ERR_SETTINGS. */
 STBL_API unsigned char COM_Open(void);
 
