@@ -326,6 +326,10 @@ TEST(ControllerPageOnAPseudoTerminal, APortWithoutModemLinesSkipsTheSequencesWit
 
 TEST_F(ControllerPage, TenRunsOfEachButtonInOneSessionAllPass)
 {
+    // A short USB bootloader keeps the ten serial downloads quick.
+    const SimImageBlock bl = SimControllerImage(1024, true);
+    h.writeAppFile("bl.hex", QByteArray::fromStdString(SimIntelHex(std::span(&bl, 1))));
+    h.writeIni("[Fertigung]\r\nBlHexFn=" + (h.appDir() + "/bl.hex").toUtf8() + "\r\n");
     THauptDialog& w = start();
     scriptFirmwareDialogs(20);
     for (int run = 1; run <= 10; ++run) {
@@ -334,6 +338,9 @@ TEST_F(ControllerPage, TenRunsOfEachButtonInOneSessionAllPass)
         h.ui().BtnBlProg->click();
         EXPECT_TRUE(messages().empty()) << (messages().empty() ? std::string() : messages().front().toStdString());
         EXPECT_EQ(h.tool().firmwareVersion, SimTestFirmwareVersion);
+        // The operator turns the rocker switch meanwhile; the monitor finds the board again.
+        for (int i = 0; i < 20 && !h.ui().BtnFwProg->isEnabled(); ++i)
+            h.clock.sleepMs(100, true);
         ASSERT_TRUE(h.ui().BtnFwProg->isEnabled()) << "the board is back on USB";
 
         h.prompts.clear();
