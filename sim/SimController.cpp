@@ -94,6 +94,7 @@ std::optional<std::uint8_t> SimController::takeAnswer(std::uint64_t nowUs)
 
 void SimController::setLines(bool dtr, bool rts, std::uint64_t nowUs)
 {
+    bootStrapped_ = false;
     const bool released = dtr_ && !dtr;
     const bool pressed = !dtr_ && dtr;
     dtr_ = dtr;
@@ -114,6 +115,7 @@ void SimController::reset(std::uint64_t)
 
 void SimController::powerOnInRomBootloader(std::uint64_t nowUs)
 {
+    bootStrapped_ = true;
     out_.clear();
     busyUntil_ = nowUs;
     mode_ = Mode::Rom;
@@ -340,10 +342,15 @@ void SimController::onCommand(std::uint8_t code, std::uint64_t now)
         readoutProtected_ = code == CmdReadoutProtect ? true : (code == CmdReadoutUnprotect ? false : readoutProtected_);
         busyUntil_ = std::max(busyUntil_, now) + busy;
         answer({Ack}, now);
-        // The part restarts into the ROM bootloader (the boot line is still held) and must be
-        // synchronised again.
+        // The part restarts from where its boot line says at that moment: the ROM bootloader,
+        // which must be synchronised again, or the flash (blank after an unprotect).
         busyUntil_ += RestartMs * 1000u;
         step_ = Step::Sync;
+        if (!rts_ && !bootStrapped_) {
+            mode_ = Mode::Running;
+            startedAt_ = FlashBase;
+            notify(holdsUsbBootloader() ? SimBoardEvent::UsbBootloader : SimBoardEvent::BlankOrUnknown);
+        }
         return;
     }
     default:

@@ -78,7 +78,8 @@ public:
     void setFault(SimControllerFault fault, std::uint8_t code = 0, int after = 0);
     unsigned slowEraseMs = 20000;
 
-    // A board that is switched on in the ROM bootloader without the adapter's lines (for tests).
+    // A board that is switched on in the ROM bootloader without the adapter's lines, its boot pin
+    // strapped to the ROM until the lines are switched (for tests).
     void powerOnInRomBootloader(std::uint64_t nowUs);
 
 private:
@@ -107,6 +108,7 @@ private:
     Mode mode_ = Mode::Reset;
     Step step_ = Step::Sync;
     bool dtr_ = false, rts_ = false;
+    bool bootStrapped_ = false;
     bool readoutProtected_ = false;
     std::uint8_t command_ = 0;
     std::vector<std::uint8_t> collect_;

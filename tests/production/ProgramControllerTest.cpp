@@ -122,7 +122,7 @@ TEST_F(ProgramControllerTest, TenRunsInARowEachProgramTheBoard)
     for (int run = 1; run <= 10; ++run) {
         SCOPED_TRACE(run);
         const std::vector<std::uint8_t> data = counting(48, static_cast<std::uint8_t>(run));
-        ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, data}}), true, run % 2 == 0, false}));
+        ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, data}}), true, false, false}));
         EXPECT_TRUE(messages().empty());
         EXPECT_EQ(flash(A, 48), data);
         EXPECT_EQ(bench.controller().startedAt(), A);
@@ -153,26 +153,41 @@ TEST_F(ProgramControllerTest, ALineTheLibraryHoldsOpenAlreadyCountsAsOpened)
     EXPECT_EQ(flash(A, 16), counting(16));
 }
 
-TEST_F(ProgramControllerTest, UnprotectReplacesTheErase)
+TEST_F(ProgramControllerTest, UnprotectReplacesTheEraseAndTheBoardRestartsFromItsBootLine)
 {
-    bench.withController([](SimController& c) { c.setReadoutProtected(true); });
-    ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, true, false}));
-    std::vector<std::uint8_t> commands;
-    bool protectedNow = true;
-    bench.withController([&](SimController& c) {
-        commands = c.commands();
-        protectedNow = c.readoutProtected();
-    });
-    EXPECT_FALSE(protectedNow);
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), STBL_CMD_READOUT_UNPROTECT), 1);
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), STBL_CMD_ERASE), 0);
+    const auto count = [this](std::uint8_t code) {
+        const auto& c = bench.controller().commands();
+        return std::count(c.begin(), c.end(), code);
+    };
+    // On the adapter the boot line is low for the session: the unprotected (and so erased) board
+    // restarts from its blank flash and answers no more, as a real one does.
+    bench.controller().setReadoutProtected(true);
+    bench.controller().loadFlash(A, counting(16, 0x40));
+    EXPECT_FALSE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, true, false}));
+    EXPECT_EQ(messages(), std::vector<QString>{QStringLiteral("Fehler: STBL_READOUT_PERM_UNPROTECT")});
+    EXPECT_FALSE(bench.controller().readoutProtected());
+    EXPECT_EQ(bench.controller().startedAt(), SimController::FlashBase);
+    EXPECT_EQ(flash(A, 16), std::vector<std::uint8_t>(16, 0xFF)) << "the protection took the content with it";
+    EXPECT_EQ(count(STBL_CMD_ERASE), 0);
+
+    // The next run, without the tick, programs the board that is unprotected now.
+    prompts.clear();
+    ASSERT_TRUE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
     EXPECT_EQ(flash(A, 16), counting(16));
 
-    // Without the tick a protected controller refuses the erase.
-    bench.withController([](SimController& c) {
-        c.setReadoutProtected(true);
-        c.powerOnInRomBootloader(0);
-    });
+    // A board whose boot pin is strapped to the ROM comes back into the bootloader and goes on.
+    SimProductionBench pty{clock, nullptr, true, SimTty::Kind::PseudoTerminal};
+    ProgramContext c = contextFor(pty);
+    pty.controller().powerOnInRomBootloader(0);
+    pty.controller().setReadoutProtected(true);
+    ASSERT_TRUE(ProgramController(c, {hexFile({{A, counting(16)}}), true, true, false}));
+    const auto f = pty.controller().flash().subspan(A - SimController::FlashBase, 16);
+    EXPECT_EQ(std::vector<std::uint8_t>(f.begin(), f.end()), counting(16));
+}
+
+TEST_F(ProgramControllerTest, AProtectedBoardRefusesTheErase)
+{
+    bench.controller().setReadoutProtected(true);
     EXPECT_FALSE(ProgramController(ctx, {hexFile({{A, counting(16)}}), true, false, false}));
     EXPECT_EQ(messages().back(), QStringLiteral("Fehler beim Löschen des Controllers"));
 }
