@@ -29,7 +29,9 @@ TEST(SimTty, EveryOpenRaisesBothLinesAndTheLastCloseLowersThem)
     EXPECT_EQ(a.second.modemLines(), (ModemLines{true, true})) << "raised again, right after they were cleared";
     a.second.close();
     EXPECT_EQ(a.tty.lines(), (ModemLines{false, false}));
-    EXPECT_EQ(a.tty.lineHistory(), (std::vector<ModemLines>{{true, true}, {false, false}, {true, true}, {false, false}}));
+    // DTR is cleared before RTS.
+    EXPECT_EQ(a.tty.lineHistory(),
+              (std::vector<ModemLines>{{true, true}, {false, true}, {false, false}, {true, true}, {false, false}}));
 }
 
 TEST(SimTty, SettingsStayOnTheDeviceBetweenOpens)
