@@ -251,7 +251,7 @@ int cmdEolTest(CliArgs& args)
     bool abortRequested = false;
     ProductionTest run(*tool->link, *tool->clock, prompts, grid, box, abortRequested);
     InterruptGuard guard;
-    bool cancelled = false;
+    bool cancelled = false, aborted = false;
     run.onWait = [&] {
         if (!interrupted)
             return;
@@ -259,6 +259,7 @@ int cmdEolTest(CliArgs& args)
         // In the waits for the push button and the clock Ctrl+C is the abort button; elsewhere it
         // ends the run.
         if (grid.abortEnabled) {
+            aborted = true;
             run.BtnAbbruchClick();
         } else {
             cancelled = true;
@@ -266,7 +267,7 @@ int cmdEolTest(CliArgs& args)
         }
     };
     const int result = run.RunProductionTest(test);
-    if (interrupted || cancelled)
+    if (interrupted || cancelled || aborted)
         printError(QStringLiteral("interrupted; motor stopped, LEDs off"));
     if (result != ProductionTest::Passed)
         return ExitFailure;

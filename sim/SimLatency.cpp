@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 // At most this much lost time (a long preemption) is made good on later waits.
@@ -20,14 +21,14 @@ void SimVirtualLatency::spend(std::int64_t ns)
     }
 }
 
-void SimBusyLatency::spend(std::int64_t ns)
+void SimSleepLatency::spend(std::int64_t ns)
 {
     using namespace std::chrono;
     const auto now = [] { return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count(); };
     const std::int64_t start = now();
     const std::int64_t target = start + ns - overshootNs_;
-    std::int64_t end = start;
-    while (end < target)
-        end = now();
-    overshootNs_ = std::min<std::int64_t>(end - target, MaxOvershootCreditNs);
+    if (target > start)
+        std::this_thread::sleep_for(nanoseconds(target - start));
+    const std::int64_t end = now();
+    overshootNs_ = std::min<std::int64_t>(std::max<std::int64_t>(end - target, 0), MaxOvershootCreditNs);
 }

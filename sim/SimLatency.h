@@ -28,10 +28,10 @@ private:
     std::int64_t owedNs_ = 0;
 };
 
-// Waits on the steady clock without yielding, for sub-millisecond precision. A wait that overshoots
-// (the thread was preempted) is made good on the following waits, so the total follows the model;
-// the caller's own time between transactions is never credited.
-class SimBusyLatency final : public SimLatency {
+// Sleeps on the steady clock, so a simulated transfer costs time and not a core. A sleep wakes a
+// little late; what it overshoots is made good on the following waits, so the total follows the
+// model; the caller's own time between transactions is never credited.
+class SimSleepLatency final : public SimLatency {
 public:
     void spend(std::int64_t ns) override;
     void reset() override { overshootNs_ = 0; }

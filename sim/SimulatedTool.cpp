@@ -40,7 +40,7 @@ void simFailureReply(Payload& reply)
 }
 
 SimulatedTool::SimulatedTool(Clock& clock, SimScenario scenario)
-    : SimulatedTool(clock, scenario, std::make_unique<SimBusyLatency>())
+    : SimulatedTool(clock, scenario, std::make_unique<SimSleepLatency>())
 {
 }
 

@@ -94,6 +94,25 @@ TEST(CliEol, UsageErrorsExitWithTwo)
     }
 }
 
+TEST(CliEol, InterruptDuringTheClockWaitIsTheAbortButton)
+{
+    QProcess p;
+    p.start(QStringLiteral(PRESSDIAG_CLI), {"--simulate=board", "eol-test", "--test", "4"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QByteArray err;
+    for (int i = 0; i < 100 && !err.contains("Test ("); ++i) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("Test ("));
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Echtzeituhr\t")) && out.endsWith(QStringLiteral("\tFEHLER\n"))) << out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(err + p.readAllStandardError()).contains(QStringLiteral("motor stopped, LEDs off")));
+}
+
 TEST(CliEol, InterruptDuringAQuestionEndsTheRun)
 {
     QProcess p;
