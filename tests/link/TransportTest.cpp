@@ -237,6 +237,9 @@ TEST(Exchange, AToolThatStopsAnsweringIsLetGoAtTheTimeLimit)
         const std::uint64_t before = clock.tickMs();
         EXPECT_FALSE(link.Exchange(b));
         EXPECT_GE(clock.tickMs() - before, ExchangeTimeoutMs);
+        // The operator waits this long for a tool that never answers: seconds, not minutes.
+        EXPECT_LE(clock.tickMs() - before, 20'000u);
+        EXPECT_EQ(ExchangeTimeoutMs, 15'000u);
         EXPECT_LE(hid.featureReads, ImmediatePolls + static_cast<int>(ExchangeTimeoutMs / PollWaitMs) + 1);
         EXPECT_FALSE(link.Connected);
         EXPECT_TRUE(link.TimedOut);

@@ -187,6 +187,23 @@ TEST_F(EolFixture, DataCardFailuresNameTheStepThatFailed)
     }
 }
 
+TEST_F(EolFixture, MotorRightStopsBetweenTheHallReadingAndTheRaisedCurrentStep)
+{
+    tool.clearReceived();
+    ASSERT_EQ(run.RunProductionTest(7), ProductionTest::Passed);
+    // The motor commands with what happened between them: run right, one reading, stop, run
+    // right again for the over-current button, stop.
+    std::vector<std::string> seen;
+    for (const auto& r : tool.receivedRequests()) {
+        if (r[0] == 0x71)
+            seen.push_back("motor " + std::to_string(r[2]));
+        else if (r[0] == 0x01 && (seen.empty() || seen.back() != "info"))
+            seen.push_back("info");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"motor 7", "info", "motor 1", "motor 7", "info", "motor 1"}));
+    EXPECT_EQ(tool.motorMode(), SimMotorMode::Stop);
+}
+
 TEST_F(EolFixture, MotorRightFailuresLeaveTheMotorStopped)
 {
     const std::pair<SimBoardFault, const char*> cases[] = {
