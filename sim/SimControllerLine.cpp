@@ -15,19 +15,22 @@ SimControllerLine::SimControllerLine(SimController& controller, Clock& clock, un
     transport_.tick_ms = &SimControllerLine::tickMs;
 }
 
-std::uint64_t SimControllerLine::nowUs() const { return clock_.tickMs() * 1000u + subMsUs_; }
+std::uint64_t simLineNowUs(const Clock& clock, std::uint64_t subMsUs) { return clock.tickMs() * 1000u + subMsUs; }
 
-void SimControllerLine::advanceTo(std::uint64_t us)
+void simLineAdvanceTo(Clock& clock, std::uint64_t& subMsUs, std::uint64_t us)
 {
-    const std::uint64_t now = nowUs();
-    if (us <= now)
+    if (us <= simLineNowUs(clock, subMsUs))
         return;
-    const std::uint64_t total = us - clock_.tickMs() * 1000u;
+    const std::uint64_t total = us - clock.tickMs() * 1000u;
     const std::uint64_t wholeMs = total / 1000u;
     if (wholeMs > 0)
-        clock_.sleepMs(static_cast<int>(std::min<std::uint64_t>(wholeMs, 0x7FFFFFFF)));
-    subMsUs_ = total % 1000u;
+        clock.sleepMs(static_cast<int>(std::min<std::uint64_t>(wholeMs, 0x7FFFFFFF)));
+    subMsUs = total % 1000u;
 }
+
+std::uint64_t SimControllerLine::nowUs() const { return simLineNowUs(clock_, subMsUs_); }
+
+void SimControllerLine::advanceTo(std::uint64_t us) { simLineAdvanceTo(clock_, subMsUs_, us); }
 
 int SimControllerLine::write(void* self, const unsigned char* data, unsigned length)
 {

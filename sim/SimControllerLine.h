@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+// A line's time in microseconds on a clock of whole milliseconds: the clock plus what is owed
+// below 1 ms; advancing sleeps the whole milliseconds and carries the rest.
+std::uint64_t simLineNowUs(const Clock& clock, std::uint64_t subMsUs);
+void simLineAdvanceTo(Clock& clock, std::uint64_t& subMsUs, std::uint64_t us);
+
 class SimControllerLine {
 public:
     SimControllerLine(SimController& controller, Clock& clock, unsigned baud = 0, unsigned bitsPerByte = 11);

@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "sim/SimController.h"
+#include "sim/SimControllerLine.h"
 
 #include <algorithm>
 
@@ -13,20 +14,9 @@ SimTty::SimTty(Clock& clock, Kind kind, SimController* controller)
         settings_.baud = 38400;
 }
 
-std::uint64_t SimTty::nowUs() const { return clock_.tickMs() * 1000u + subMsUs_; }
+std::uint64_t SimTty::nowUs() const { return simLineNowUs(clock_, subMsUs_); }
 std::uint64_t SimTty::tickMs() const { return clock_.tickMs(); }
-
-void SimTty::advanceTo(std::uint64_t us)
-{
-    const std::uint64_t now = nowUs();
-    if (us <= now)
-        return;
-    const std::uint64_t total = us - clock_.tickMs() * 1000u;
-    const std::uint64_t wholeMs = total / 1000u;
-    if (wholeMs > 0)
-        clock_.sleepMs(static_cast<int>(std::min<std::uint64_t>(wholeMs, 0x7FFFFFFF)));
-    subMsUs_ = total % 1000u;
-}
+void SimTty::advanceTo(std::uint64_t us) { simLineAdvanceTo(clock_, subMsUs_, us); }
 
 std::uint64_t SimTty::byteUs() const
 {
