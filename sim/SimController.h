@@ -1,7 +1,8 @@
 // The controller of a board in the production test adapter: flash memory and the ROM serial
 // bootloader that answers on its serial line, plus the two adapter lines that reset it and select
-// its boot source. Bytes go in and come out with times in microseconds, so the same model serves a virtual-time
-// harness and the pseudo-terminal in SimControllerPort.
+// its boot source. Bytes go in and come out with times in microseconds, so the same model serves the
+// library's transport hook (SimControllerLine) and the serial device model (SimTty), whose line
+// state drives the two adapter lines.
 #pragma once
 
 #include <cstdint>
