@@ -19,9 +19,12 @@ std::uint64_t simLineNowUs(const Clock& clock, std::uint64_t subMsUs) { return c
 
 void simLineAdvanceTo(Clock& clock, std::uint64_t& subMsUs, std::uint64_t us)
 {
-    if (us <= simLineNowUs(clock, subMsUs))
+    // One reading of the clock: a real one moves on between two, and a second reading past `us`
+    // would make the wait below wrap round to weeks.
+    const std::uint64_t base = clock.tickMs() * 1000u;
+    if (us <= base + subMsUs)
         return;
-    const std::uint64_t total = us - clock.tickMs() * 1000u;
+    const std::uint64_t total = us - base;
     const std::uint64_t wholeMs = total / 1000u;
     if (wholeMs > 0)
         clock.sleepMs(static_cast<int>(std::min<std::uint64_t>(wholeMs, 0x7FFFFFFF)));

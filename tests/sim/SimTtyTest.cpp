@@ -97,4 +97,21 @@ TEST(SimTty, BytesTakeTheirTimeAtTheSetBaudRate)
     EXPECT_EQ(a.tty.nowUs() - start, 2u * ((11u * 1000000u + 57599u) / 57600u));
 }
 
+TEST(SimTty, AClockThatMovesBetweenReadingsNeverMakesAWaitWrapRound)
+{
+    // As the real clock does while the line works out its next byte.
+    Adapter a;
+    a.clock.setAutoAdvanceMs(1);
+    ASSERT_TRUE(a.first.open("x"));
+    ASSERT_TRUE(a.first.applySettings({57600, 8, SerialParity::Even, 1}));
+    ASSERT_TRUE(a.first.setDtr(false));
+    std::uint8_t b = 0;
+    const std::uint64_t start = a.clock.tickMs();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(a.first.write(std::span(&Sync, 1)));
+        a.first.readByte(b, 5);
+    }
+    EXPECT_LT(a.clock.tickMs() - start, 5000u);
+}
+
 }  // namespace
