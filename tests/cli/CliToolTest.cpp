@@ -77,9 +77,48 @@ TEST(CliTool, ExitStatusTellsUsageFromFailure)
         {{"--help"}, 0},
         {{"--version"}, 0},
         {{"--simulate", "get", "19990101\\000001", "/tmp/never-written.bin"}, 1},
+        {{"--sim-fault", "short", "--simulate", "info"}, 0},
+        {{"--sim-fault", "short", "info"}, 2},
+        {{"--simulate", "--sim-fault", "slow", "info"}, 2},
+        {{"--simulate", "--sim-fault", "stall@x", "info"}, 2},
+        {{"--simulate", "--sim-fault", "busy:0", "info"}, 2},
+        {{"--simulate", "--sim-fault=busy@3:0x01", "info"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         EXPECT_EQ(cli(c.args).exitCode, c.exitCode);
+    }
+}
+
+// A tool whose answer comes back short mid-transfer: the copy fails with the reason, and no file of
+// zeros is left where the cycle file was asked for. Every other fault the simulated tool can be
+// given from outside ends a copy with the reason as well, or is ridden out.
+TEST(CliTool, ACopyFromAFailingToolSaysWhyAndWritesNothing)
+{
+    const CliRun ls = cli({"--simulate", "ls", today() + "\\*"});
+    ASSERT_EQ(ls.exitCode, 0) << ls.err.toStdString();
+    const QString path = today() + "\\" + ls.out.split('\n', Qt::SkipEmptyParts).first();
+    struct Case {
+        const char* fault;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"short@10", 1, "the tool's reply was short (25 of 65 bytes)"},
+        {"short@0:0x33", 1, "the tool's reply was short (25 of 65 bytes)"},
+        {"fail@2", 1, "the tool refused the command"},
+        {"unplug@3", 1, "the request could not be sent"},
+        {"busy@4", 0, ""},
+        {"stale@4", 0, ""},
+        {"short@3:0x01", 0, ""},  // a command the copy never sends
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("cycle.bin");
+        const CliRun r = cli({"--simulate", "--sim-fault", c.fault, "get", path, out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(out), c.exitCode == 0);
     }
 }
