@@ -112,6 +112,11 @@ int FileLayer::openInPlace(const std::string& path)
 
 bool FileLayer::truncate(int fd, unsigned long long size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
+int FileLayer::openLog(const std::string& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
 FileLayer& FileLayer::system()
 {
     static SystemFileLayer layer;
@@ -159,6 +164,7 @@ bool CheckedFileWriter::open()
         return fail("no file name", ENOENT);
     target_ = nativePath(path_);
     inPlace_ = false;
+    log_ = false;
     held_.clear();
     FileLayer::Status st;
     bool exists = false;
@@ -195,6 +201,37 @@ bool CheckedFileWriter::open()
     if (exists && (error == EACCES || error == EPERM) && ::access(target_.c_str(), W_OK) == 0)
         return openInPlace(st);
     return fail("cannot create a file in its folder", error);
+}
+
+bool CheckedFileWriter::openLog()
+{
+    discard();
+    failed_ = false;
+    finished_ = false;
+    error_.clear();
+    inPlace_ = false;
+    log_ = false;
+    held_.clear();
+    if (path_.isEmpty())
+        return fail("no file name", ENOENT);
+    target_ = nativePath(path_);
+    FileLayer::Status st;
+    bool exists = false;
+    if (!resolve(st, exists))
+        return false;
+    if (exists && !S_ISREG(st.mode))
+        return fail("not a regular file", EINVAL);
+    fd_ = layer_.openLog(target_);
+    if (fd_ < 0)
+        return fail("cannot create the file", errno);
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0 || !S_ISREG(now.st_mode)) {
+        layer_.close(fd_);
+        fd_ = -1;
+        return fail("not a regular file", EINVAL);
+    }
+    log_ = true;
+    return true;
 }
 
 bool CheckedFileWriter::resolve(FileLayer::Status& st, bool& exists)
@@ -317,6 +354,19 @@ bool CheckedFileWriter::finish()
         return false;
     if (inPlace_)
         return finishInPlace();
+    if (log_) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (!layer_.flush(fd)) {
+            const int error = errno;
+            layer_.close(fd);
+            return fail("flush failed", error);
+        }
+        if (!layer_.close(fd))
+            return fail("close failed", errno);
+        finished_ = true;
+        return true;
+    }
     if (!layer_.flush(fd_))
         return fail("flush failed", errno);
     const int fd = fd_;
@@ -334,7 +384,7 @@ bool CheckedFileWriter::replace()
     if (failed_ || !finished_)
         return false;
     finished_ = false;
-    if (inPlace_)
+    if (inPlace_ || log_)
         return true;
     if (!layer_.rename(temp_, target_))
         return fail("cannot replace the file", errno);

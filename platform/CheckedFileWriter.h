@@ -51,6 +51,9 @@ public:
     virtual int openInPlace(const std::string& path);
     // As ftruncate(2); false with errno set.
     virtual bool truncate(int fd, unsigned long long size);
+    // For a log: opens path for writing, created or emptied, without following a link. -1 with
+    // errno set.
+    virtual int openLog(const std::string& path);
 
     // The real calls.
     static FileLayer& system();
@@ -83,6 +86,11 @@ public:
     // folder does not take a new file.
     bool open();
     bool isOpen() const { return fd_ >= 0; }
+    // Starts a log instead, which the program writes anew on every run and which must show what
+    // happened even when the program is killed half way: after the same checks of the target (and
+    // of links to it) as open(), the file is emptied, and every write goes to it at once. Commit
+    // then only flushes and closes it.
+    bool openLog();
     // Appends bytes; short writes are continued. Once anything failed, every later call fails too.
     bool write(std::string_view bytes);
     bool write(const QByteArray& bytes) { return write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))); }
@@ -119,6 +127,7 @@ private:
     bool finished_ = false;
     bool failed_ = false;
     bool inPlace_ = false;
+    bool log_ = false;
     std::string held_;  // in place: the new content, written at finish
     QString error_;
 };

@@ -122,3 +122,52 @@ TEST(CliTool, ACopyFromAFailingToolSaysWhyAndWritesNothing)
         EXPECT_EQ(QFile::exists(out), c.exitCode == 0);
     }
 }
+
+namespace {
+// One Intel HEX record; a damaged one carries a wrong checksum.
+QByteArray hexRecord(int type, int address, const QByteArray& data, bool damaged = false)
+{
+    QByteArray bytes;
+    bytes.append(static_cast<char>(data.size()));
+    bytes.append(static_cast<char>(address >> 8));
+    bytes.append(static_cast<char>(address & 0xFF));
+    bytes.append(static_cast<char>(type));
+    bytes.append(data);
+    int sum = 0;
+    for (const char c : bytes)
+        sum += static_cast<unsigned char>(c);
+    bytes.append(static_cast<char>((0x100 - sum + (damaged ? 1 : 0)) & 0xFF));
+    return ":" + bytes.toHex().toUpper() + "\r\n";
+}
+}  // namespace
+
+// Records the loader finds damaged or cannot use are said on the terminal as well as in the log,
+// and the log holds the run's lines.
+TEST(CliTool, FlashWarnsAboutDamagedAndIgnoredRecordsOnTheTerminal)
+{
+    QTemporaryDir dir;
+    QByteArray hex;
+    for (int a = 0; a < 0x400; a += 16)
+        hex += hexRecord(0, 0x3000 + a, QByteArray(16, static_cast<char>(a)), a == 0x40);
+    hex += hexRecord(5, 0, QByteArray("\0\0\x30\0", 4));
+    hex += hexRecord(1, 0, {});
+    const QString file = dir.filePath("App.hex");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(hex);
+    f.close();
+
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(PRESSDIAG_CLI), {"--simulate", "flash", file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("fwupd.log: Warning: checksum error in line 5")) << err.toStdString();
+    EXPECT_TRUE(err.contains("fwupd.log: RecordType 05 not yet implemented")) << err.toStdString();
+    QFile log(dir.filePath("fwupd.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("\tWarning: checksum error in line 5\n"));
+    EXPECT_TRUE(logged.contains("\tExecution time"));
+}
