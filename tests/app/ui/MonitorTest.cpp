@@ -168,7 +168,7 @@ TEST(ConnectionMonitor, AStalledToolIsLetGoAndShownRed)
 
 // The stall a trainer asks for with --sim-fault stall@200: once the tool has answered 200 exchanges
 // it swallows one request; that exchange runs into the time limit, the lamp turns red, and the
-// monitor's next tick finds the tool answering again: lamp green, buttons back.
+// monitor's next ticks find the tool answering again: lamp green, buttons back.
 TEST(ConnectionMonitor, AStallAskedForFromOutsideShowsRedAndRecovers)
 {
     MainWindowHarness h;
@@ -188,7 +188,7 @@ TEST(ConnectionMonitor, AStallAskedForFromOutsideShowsRedAndRecovers)
     ASSERT_EQ(w.lampIndex(), 0) << "no stall after " << ticks << " ticks";
     EXPECT_EQ(h.tool().receivedRequests().size() - before, 200u) << "the swallowed request is not recorded";
     EXPECT_TRUE(w.link().TimedOut);
-    EXPECT_TRUE(enabledButtons(w).empty());
+    EXPECT_FALSE(w.link().Connected);
     EXPECT_EQ(lampColour(w), ledCentre(w, 0));
 
     h.tick(2);
