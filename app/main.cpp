@@ -21,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,7 @@ public:
 struct Options {
     bool simulate = false;
     SimScenario scenario = SimScenario::Demo;
+    std::vector<SimFaultPlan> simFaults;
     QString appDir;
     bool manufacturer = false;
     bool production = false;
@@ -52,7 +54,7 @@ struct Options {
 };
 
 const char* const Usage =
-    "usage: pressdiag [--simulate[=demo|v2|sensor|new|board]] [--app-dir DIR]\n"
+    "usage: pressdiag [--simulate[=demo|v2|sensor|new|board] [--sim-fault MODE[@N][:CODE]]] [--app-dir DIR]\n"
     "                 [--manufacturer] [--production] [--debug] [--reports] [--quit-after MS]\n"
     "       pressdiag --help | --version\n";
 
@@ -99,6 +101,14 @@ std::optional<Options> parseOptions(const QStringList& args)
             }
             o.simulate = true;
             o.scenario = *scenario;
+        } else if (a.startsWith(QLatin1String("--sim-fault"))) {
+            const auto text = value(QStringLiteral("--sim-fault"));
+            const auto plan = text ? parseSimFault(text->toStdString()) : std::nullopt;
+            if (!plan) {
+                std::fprintf(stderr, "pressdiag: --sim-fault needs MODE[@N][:CODE]\n%s%s", Usage, SimFaultHelp);
+                return std::nullopt;
+            }
+            o.simFaults.push_back(*plan);
         } else if (a == QLatin1String("--manufacturer")) {
             o.manufacturer = true;
         } else if (a == QLatin1String("--production")) {
@@ -130,8 +140,9 @@ std::optional<Options> parseOptions(const QStringList& args)
                        "else in $XDG_DATA_HOME/pressdiag (usually ~/.local/share/pressdiag), created on first\n"
                        "start; --app-dir DIR names it outright. The debug page shows the folder in use.\n"
                        "\n--reports shows the buttons Button1 (report of the cycle on the status page) and\n"
-                       "Button2 (report of several cycles of a day); --manufacturer shows them as well.\n",
+                       "Button2 (report of several cycles of a day); --manufacturer shows them as well.\n\n",
                        stdout);
+            std::fputs(SimFaultHelp, stdout);
             std::exit(0);
         } else if (a == QLatin1String("--version")) {
             std::printf("pressdiag %s\n", PRESSDIAG_VERSION_TEXT);
@@ -140,6 +151,10 @@ std::optional<Options> parseOptions(const QStringList& args)
             std::fprintf(stderr, "pressdiag: unknown option '%s'\n%s", qPrintable(a), Usage);
             return std::nullopt;
         }
+    }
+    if (!o.simFaults.empty() && !o.simulate) {
+        std::fprintf(stderr, "pressdiag: --sim-fault needs --simulate\n%s", Usage);
+        return std::nullopt;
     }
     return o;
 }
@@ -174,6 +189,8 @@ int run(Application& app, const Options& o)
     if (o.simulate) {
         auto sim = std::make_unique<SimHidPlatform>(clock);
         SimulatedTool& tool = sim->addTool(o.scenario);
+        for (const SimFaultPlan& plan : o.simFaults)
+            tool.planFailure(plan);
         if (o.production) {
             bench = std::make_unique<SimProductionBench>(clock, &tool);
             controller.port = &bench->programPort();

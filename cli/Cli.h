@@ -20,6 +20,7 @@ struct CliArgs {
     QString command;
     QStringList args;                 // everything after the command, options included
     std::optional<QString> simulate;  // --simulate[=SCENARIO] given before the command ("demo" default)
+    QStringList simFaults;            // --sim-fault MODE[@N][:CODE], each already checked
 };
 
 // A connected tool for the commands that need one.
@@ -37,6 +38,8 @@ std::unique_ptr<CliTool> openTool(const CliArgs& args);
 
 // Writes "pressdiag-cli: <text>" to stderr.
 void printError(const QString& text);
+// text, followed by ": <why the link failed>" when the last exchange of the tool's link failed.
+QString withLinkFailure(const QString& text, const CliTool& tool);
 
 // Command entry points; each returns an exit code.
 int cmdInfo(CliArgs& args);

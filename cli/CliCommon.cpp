@@ -22,6 +22,12 @@ void printError(const QString& text)
     std::fprintf(stderr, "pressdiag-cli: %s\n", text.toLocal8Bit().constData());
 }
 
+QString withLinkFailure(const QString& text, const CliTool& tool)
+{
+    const QString why = tool.link ? linkFailureText(*tool.link) : QString();
+    return why.isEmpty() ? text : text + QStringLiteral(": ") + why;
+}
+
 std::unique_ptr<CliTool> openTool(const CliArgs& args)
 {
     auto tool = std::make_unique<CliTool>();
@@ -34,6 +40,9 @@ std::unique_ptr<CliTool> openTool(const CliArgs& args)
         }
         auto sim = std::make_unique<SimHidPlatform>(*tool->clock);
         tool->simulated = &sim->addTool(*scenario);
+        for (const QString& fault : args.simFaults)
+            if (const auto plan = parseSimFault(fault.toStdString()))
+                tool->simulated->planFailure(*plan);
         tool->platform = std::move(sim);
     } else {
         tool->platform = std::make_unique<HidapiPlatform>();

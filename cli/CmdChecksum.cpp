@@ -45,6 +45,11 @@ int cmdChecksum(CliArgs& args)
         printError(QStringLiteral("cannot read %1").arg(path));
         return ExitFailure;
     }
+    // A refused file reads as all zeros: its "checksum" would be that of an empty set.
+    if (file.refused()) {
+        printError(QStringLiteral("%1 is no parameter set: %2").arg(path, profileRefusalText(file.refusal())));
+        return ExitFailure;
+    }
     const std::uint16_t checksum = file.checksum();
     const std::int32_t stored = file.storedChecksum();
     std::printf("%u\nCS=%d %s\n", static_cast<unsigned>(checksum), stored, file.checksumMatches() ? "ok" : "mismatch");

@@ -26,7 +26,7 @@ int cmdLs(CliArgs& args)
     // A tool that never stops answering with names is cut off after as many as a day can hold.
     for (int i = 0; i < 100000; ++i) {
         if (!tool->link->CmdFindFile(first, args.args[0], name)) {
-            printError(QStringLiteral("the search on the tool failed"));
+            printError(withLinkFailure(QStringLiteral("the search on the tool failed"), *tool));
             return ExitFailure;
         }
         first = false;
@@ -49,7 +49,7 @@ int cmdGet(CliArgs& args)
     std::vector<std::uint8_t> buffer(MaxToolFileBytes);
     const int n = tool->link->ReadToolFile(args.args[0], buffer);
     if (n <= 0) {
-        printError(QStringLiteral("could not read '%1' from the tool").arg(args.args[0]));
+        printError(withLinkFailure(QStringLiteral("could not read '%1' from the tool").arg(args.args[0]), *tool));
         return ExitFailure;
     }
     QString error;

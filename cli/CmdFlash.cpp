@@ -40,14 +40,25 @@ int cmdFlash(CliArgs& args)
         std::printf("page %d %s\n", flashPage, ok ? "ok" : "failed");
         std::fflush(stdout);
     };
+    // What the loader found wrong with the file (damaged or ignored records, data it will not
+    // send) is for the person at the terminal too, not only for the log.
+    const FwLogSink toLog = log.sink();
+    const FwLogSink sink = [&toLog](const QString& line) {
+        toLog(line);
+        static const char* const Warnings[] = {"\tWarning", "\tRecordType", "\tData record", "\tAddress record",
+                                               "\tNo data record", "\tError"};
+        for (const char* w : Warnings)
+            if (line.startsWith(QLatin1String(w)))
+                printError(QStringLiteral("%1: %2").arg(UpdateLog::FileName, line.trimmed()));
+    };
     HexImage image;
     QStringList unwritten;
     const bool ok =
-        DownloadFirmware(*tool->link, *tool->clock, args.args[0], workDir, image, log.sink(), observer, &unwritten);
+        DownloadFirmware(*tool->link, *tool->clock, args.args[0], workDir, image, sink, observer, &unwritten);
     const bool logOpened = log.isOpen();
     const bool logWritten = log.close();
     if (logOpened && !logWritten)
-        printError(log.errorString());
+        printError(QStringLiteral("the update log %1 was lost: %2").arg(log.path(), log.errorString()));
     for (const QString& file : unwritten)
         printError(QStringLiteral("could not write '%1'").arg(file));
     if (!ok) {

@@ -32,7 +32,7 @@ int cmdInfo(CliArgs& args)
 
     Payload raw{};
     if (!link.CmdGetInfo(raw)) {
-        printError(QStringLiteral("the tool did not answer the status request"));
+        printError(withLinkFailure(QStringLiteral("the tool did not answer the status request"), *tool));
         return ExitFailure;
     }
     const ToolInfoBlock info = ToolInfoBlock::decode(raw);
@@ -60,7 +60,7 @@ int cmdInfo(CliArgs& args)
 
     std::array<std::uint8_t, 1024> pages{};
     if (!link.CmdParamRead(pages)) {
-        printError(QStringLiteral("the parameter block could not be read"));
+        printError(withLinkFailure(QStringLiteral("the parameter block could not be read"), *tool));
         return ExitFailure;
     }
     const auto block = ParameterBlock::decode(std::span<const std::uint8_t, ParameterBlockSize>(pages.data(), ParameterBlockSize));

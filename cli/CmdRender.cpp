@@ -101,7 +101,7 @@ int cmdRender(CliArgs& args)
             return ExitFailure;
         const CycleChartDrawing d = drawToolCycle(*tool->link, o->toolPath, image, o->image, state);
         if (d.bytesRead <= 0) {
-            printError(QStringLiteral("could not read '%1' from the tool").arg(o->toolPath));
+            printError(withLinkFailure(QStringLiteral("could not read '%1' from the tool").arg(o->toolPath), *tool));
             return ExitFailure;
         }
         bytes = static_cast<std::size_t>(d.bytesRead);

@@ -35,9 +35,10 @@ const Command Commands[] = {
 
 void usage()
 {
-    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board]] COMMAND [ARGS]\n       pressdiag-cli --help | --version\ncommands:\n", stderr);
+    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board] [--sim-fault MODE[@N][:CODE]]] COMMAND [ARGS]\n       pressdiag-cli --help | --version\ncommands:\n", stderr);
     for (const auto& c : Commands)
         std::fprintf(stderr, "  %s\n", c.usage);
+    std::fprintf(stderr, "options:\n%s", SimFaultHelp);
 }
 }  // namespace
 
@@ -56,6 +57,13 @@ int main(int argc, char** argv)
                 usage();
                 return ExitUsage;
             }
+        } else if (a == "--sim-fault" || a.startsWith("--sim-fault=")) {
+            const QString fault = a == "--sim-fault" ? (i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString()) : a.mid(12);
+            if (!parseSimFault(fault.toStdString())) {
+                printError(QStringLiteral("--sim-fault '%1': expected MODE[@N][:CODE], MODE one of busy, fail, stale, short, stall, unplug, garbage").arg(fault));
+                return ExitUsage;
+            }
+            args.simFaults << fault;
         } else if (a == "--help" || a == "-h") {
             usage();
             return ExitOk;
@@ -67,6 +75,10 @@ int main(int argc, char** argv)
     }
     if (i >= argc) {
         usage();
+        return ExitUsage;
+    }
+    if (!args.simFaults.isEmpty() && !args.simulate) {
+        printError(QStringLiteral("--sim-fault needs --simulate"));
         return ExitUsage;
     }
     args.command = QString::fromLocal8Bit(argv[i++]);

@@ -123,13 +123,16 @@ bool TUsbHidInterface::Exchange(Payload& buffer)
     std::memcpy(OutputReport.data() + 1, buffer.data(), PayloadSize);
     if (DeviceHandle == HidPlatform::NullHandle) {
         Connected = false;
+        LastFailure = LinkFailure::NoDevice;
         return false;
     }
     std::memcpy(wire_.data(), OutputReport.data(), HidReportSize);
     if (!platform_.writeOutputReport(DeviceHandle, wire_)) {
         Connected = false;
+        LastFailure = LinkFailure::WriteFailed;
         return false;
     }
+    LastFailure = LinkFailure::None;
     buffer.fill(0);
     const std::uint64_t start = clock_.tickMs();
     for (int polls = 1;; ++polls) {
@@ -139,14 +142,17 @@ bool TUsbHidInterface::Exchange(Payload& buffer)
             TimedOut = false;
             return true;
         }
-        if (buffer[0] == ReplyBusy && !(buffer[1] == 1 && buffer[2] != 0))
+        if (buffer[0] == ReplyBusy && !(buffer[1] == 1 && buffer[2] != 0)) {
+            LastFailure = LinkFailure::FailureReply;
             return false;
+        }
         // Busy, empty or stale: poll again, but never for ever.
         if (clock_.tickMs() - start >= ExchangeTimeoutMs) {
             // A tool that stays on the bus without answering would cost the full time limit on
             // every further command: it is let go, and the monitor's next open starts afresh.
             Close();
             TimedOut = true;
+            LastFailure = LinkFailure::TimedOut;
             return false;
         }
         if (polls >= ImmediatePolls)
@@ -171,11 +177,21 @@ bool TUsbHidInterface::ReadFeature(Payload& buffer)
     InputReport.fill(0);
     if (DeviceHandle == HidPlatform::NullHandle) {
         Connected = false;
+        LastFailure = LinkFailure::NoDevice;
         return false;
     }
     wire_.fill(0);  // report id 0
-    if (!platform_.getFeatureReport(DeviceHandle, wire_))
+    const int delivered = platform_.getFeatureReport(DeviceHandle, wire_);
+    LastReportBytes = delivered < 0 ? -1 : delivered;
+    if (delivered < 0) {
+        LastFailure = LinkFailure::ReadFailed;
         return false;
+    }
+    if (delivered != static_cast<int>(HidReportSize)) {
+        LastFailure = LinkFailure::ShortReply;
+        return false;
+    }
+    LastFailure = LinkFailure::None;
     std::memcpy(InputReport.data(), wire_.data(), HidReportSize);
     std::memcpy(buffer.data(), InputReport.data() + 1, PayloadSize);
     return true;
@@ -423,4 +439,25 @@ bool TUsbHidInterface::CmdTestStandby()
     Payload& p = begin(Cmd::TestStandby);
     p[CmdArg::Count] = 0;
     return Exchange(p);
+}
+
+QString linkFailureText(const TUsbHidInterface& link)
+{
+    switch (link.LastFailure) {
+    case LinkFailure::None:
+        return {};
+    case LinkFailure::NoDevice:
+        return QStringLiteral("the tool is not open");
+    case LinkFailure::WriteFailed:
+        return QStringLiteral("the request could not be sent (tool unplugged?)");
+    case LinkFailure::ReadFailed:
+        return QStringLiteral("the tool's reply could not be read");
+    case LinkFailure::ShortReply:
+        return QStringLiteral("the tool's reply was short (%1 of %2 bytes)").arg(link.LastReportBytes).arg(HidReportSize);
+    case LinkFailure::FailureReply:
+        return QStringLiteral("the tool refused the command");
+    case LinkFailure::TimedOut:
+        return QStringLiteral("the tool did not answer within %1 s").arg(ExchangeTimeoutMs / 1000);
+    }
+    return {};
 }

@@ -67,6 +67,17 @@ inline constexpr std::size_t FileChunkSize = 32;
 // One parameter page.
 inline constexpr std::size_t ParamPageSize = 32;
 
+// Why the last exchange (or feature read) failed, for the messages of the command line and logs.
+enum class LinkFailure {
+    None,
+    NoDevice,      // no open handle
+    WriteFailed,   // the output report did not go out
+    ReadFailed,    // the feature report could not be read
+    ShortReply,    // the feature report came back shorter than a whole report
+    FailureReply,  // the tool answered with a failure form of ReplyBusy
+    TimedOut,      // no echo within ExchangeTimeoutMs
+};
+
 class TUsbHidInterface {
 public:
     TUsbHidInterface(HidPlatform& platform, Clock& clock);
@@ -89,7 +100,9 @@ public:
     bool Exchange(Payload& buffer);
     // Sends a request without waiting for a reply. A failed write leaves Connected unchanged.
     bool WriteRequest(const Payload& buffer);
-    // Reads one feature report into buffer.
+    // Reads one feature report into buffer. Only a whole report (report id and 64 payload bytes)
+    // counts: a shorter one fails and leaves buffer as it was, since what is missing is not zero
+    // but unknown.
     bool ReadFeature(Payload& buffer);
 
     // Diagnostic lines go to the sink only while it is enabled (the main window enables it while
@@ -137,6 +150,10 @@ public:
     // The link was last lost to a tool that stopped answering; cleared by the next exchange that
     // gets its echo. The main window's lamp shows it red.
     bool TimedOut = false;
+    // Why the last Exchange or ReadFeature failed (None after a success), and how many bytes the
+    // last feature read delivered (report id included; -1 when it failed).
+    LinkFailure LastFailure = LinkFailure::None;
+    int LastReportBytes = 0;
     HidPlatform::Handle DeviceHandle = HidPlatform::NullHandle;
     std::array<std::uint8_t, 1024> InputReport{};
     std::array<std::uint8_t, 1024> OutputReport{};
@@ -159,6 +176,9 @@ private:
     bool diagnosticsEnabled_ = false;
     HidReportBytes wire_{};
 };
+
+// LastFailure in English, for the command line and logs ("" when nothing failed).
+QString linkFailureText(const TUsbHidInterface& link);
 
 // Puts text (Windows-1252) into payload from offset on, cut so that at least one zero byte stays
 // before the end of the payload; maxChars limits it further.

@@ -42,8 +42,11 @@ public:
     virtual bool getAttributes(Handle handle, HidAttributes& attributes) = 0;
     // Writes one 65-byte output report (report id first). True when all 65 bytes went out.
     virtual bool writeOutputReport(Handle handle, const HidReportBytes& report) = 0;
-    // Gets the 65-byte feature report with report id report[0]. True on success; on failure report is unspecified.
-    virtual bool getFeatureReport(Handle handle, HidReportBytes& report) = 0;
+    // Gets the feature report with report id report[0], as hidapi's hid_get_feature_report does:
+    // the count of bytes delivered into report, report id included (HidReportSize for a whole
+    // report; a device may answer shorter, and the bytes after the count are then whatever report
+    // held before), or -1 when the read failed.
+    virtual int getFeatureReport(Handle handle, HidReportBytes& report) = 0;
     // Closes a handle returned by open (InvalidHandle and NullHandle are ignored).
     virtual void close(Handle handle) = 0;
 };

@@ -3,6 +3,8 @@
 
 #include <hidapi.h>
 
+#include <algorithm>
+
 namespace {
 hid_device* device(HidPlatform::Handle h)
 {
@@ -61,14 +63,15 @@ bool HidapiPlatform::writeOutputReport(Handle handle, const HidReportBytes& repo
     return d && hid_write(d, report.data(), report.size()) == static_cast<int>(report.size());
 }
 
-bool HidapiPlatform::getFeatureReport(Handle handle, HidReportBytes& report)
+int HidapiPlatform::getFeatureReport(Handle handle, HidReportBytes& report)
 {
     hid_device* d = device(handle);
     if (!d)
-        return false;
+        return -1;
     report[0] = 0;
-    // hidraw returns the report id byte too; a shorter answer is still a reply, the rest stays zero.
-    return hid_get_feature_report(d, report.data(), report.size()) > 0;
+    // hidraw counts the report id byte too; what a short answer left out is for the caller to judge.
+    const int n = hid_get_feature_report(d, report.data(), report.size());
+    return n < 0 ? -1 : std::min(n, static_cast<int>(report.size()));
 }
 
 void HidapiPlatform::close(Handle handle)

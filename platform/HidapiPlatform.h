@@ -15,7 +15,7 @@ public:
     Handle open(const std::string& path) override;
     bool getAttributes(Handle handle, HidAttributes& attributes) override;
     bool writeOutputReport(Handle handle, const HidReportBytes& report) override;
-    bool getFeatureReport(Handle handle, HidReportBytes& report) override;
+    int getFeatureReport(Handle handle, HidReportBytes& report) override;
     void close(Handle handle) override;
 
 private:

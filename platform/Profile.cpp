@@ -7,6 +7,7 @@
 #include "platform/Cp1252.h"
 
 #include <QFile>
+#include <QSet>
 // We decode and encode the file ourselves (UTF-8, Windows-1252 or UTF-16), so SimpleIni sees UTF-8 only.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -70,6 +71,17 @@ bool sameName(const QString& a, const QString& b)
         if (fold(a[i].unicode()) != fold(b[i].unicode()))
             return false;
     return true;
+}
+
+// The key under which sameName finds a name: equal for names it matches, so that names seen can
+// be looked up in a hash instead of compared one by one.
+QString foldedName(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(static_cast<char16_t>(c.unicode() - 'A' + 'a'));
+    return out;
 }
 
 bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
@@ -205,25 +217,23 @@ std::string readerView(const Lines& lines)
 {
     QStringList view;
     view.reserve(static_cast<qsizetype>(lines.size()));
-    QStringList seenSections;
-    QStringList seenKeys;
+    QSet<QString> seenSections;
+    QSet<QString> seenKeys;
     bool inSection = false;
     bool skipping = true;
-    const auto seen = [](const QStringList& names, const QString& name) {
-        for (const QString& n : names)
-            if (sameName(n, name))
-                return true;
-        return false;
+    // Whether name was seen before; records it if not.
+    const auto seen = [](QSet<QString>& names, const QString& name) {
+        const qsizetype before = names.size();
+        names.insert(foldedName(name));
+        return names.size() == before;
     };
     for (const Line& line : lines) {
         const LineKind k = classify(line.text);
         if (k.kind == LineKind::Section) {
             inSection = true;
             skipping = seen(seenSections, k.name);
-            if (!skipping) {
-                seenSections << k.name;
+            if (!skipping)
                 seenKeys.clear();
-            }
             view << (skipping ? QString() : line.text);
             continue;
         }
@@ -236,7 +246,6 @@ std::string readerView(const Lines& lines)
                 view << QString();
                 continue;
             }
-            seenKeys << k.name;
         }
         const QString start = iniTrimmed(line.text);
         view << ((start.startsWith(QLatin1Char('[')) && !start.contains(QLatin1Char(']'))) ? QString() : line.text);

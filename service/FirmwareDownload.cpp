@@ -30,6 +30,22 @@ QString SystemErrorText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+namespace {
+// Why an exchange failed: the system's error where a system call failed, otherwise what the link
+// saw (a time-out, a refusal, a short reply), since errno then holds whatever an earlier call left.
+QString exchangeFailureText(const TUsbHidInterface& link)
+{
+    switch (link.LastFailure) {
+    case LinkFailure::TimedOut:
+    case LinkFailure::ShortReply:
+    case LinkFailure::FailureReply:
+        return linkFailureText(link);
+    default:
+        return SystemErrorText();
+    }
+}
+}  // namespace
+
 bool SendFirmwareImage(TUsbHidInterface& link, Clock& clock, const HexImage& image, const FwLogSink& log,
                        const DownloadObserver& observer)
 {
@@ -43,7 +59,7 @@ bool SendFirmwareImage(TUsbHidInterface& link, Clock& clock, const HexImage& ima
         if (observer.pageStarting)
             observer.pageStarting(a + 1, flashPage);
         const auto fail = [&] {
-            say(log, SystemErrorText());
+            say(log, exchangeFailureText(link));
             if (observer.pageDone)
                 observer.pageDone(flashPage, false);
             return false;

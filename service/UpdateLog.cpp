@@ -8,7 +8,7 @@ bool UpdateLog::open(const QString& dir)
     close();
     writer_ = std::make_unique<CheckedFileWriter>(QDir(dir).filePath(QString::fromLatin1(FileName)));
     closed_ = false;
-    return writer_->open();
+    return writer_->openLog();
 }
 
 void UpdateLog::LogLine(const QString& text)

@@ -1,5 +1,5 @@
 // The update log "fwupd.log": made anew for every update run in the current directory, one line
-// per entry, so a failed run in the workshop or on the production line can be read back.
+// per entry as it happens, so a failed run in the workshop or on the production line can be read back.
 #pragma once
 
 #include "platform/CheckedFileWriter.h"
@@ -17,15 +17,15 @@ public:
     UpdateLog(const UpdateLog&) = delete;
     UpdateLog& operator=(const UpdateLog&) = delete;
 
-    // Starts dir/fwupd.log. False when it cannot be started; the run then goes on without a log
-    // and LogLine does nothing.
+    // Starts dir/fwupd.log afresh (emptied; links to it checked as for every file). False when
+    // it cannot be started; the run then goes on without a log and LogLine does nothing.
     bool open(const QString& dir);
     bool isOpen() const { return writer_ && writer_->isOpen(); }
-    // The text and a line break. Each line goes to the system at once, so a crash mid-download
-    // leaves the lines written so far in the log's new file beside the old log.
+    // The text and a line break, written to the file at once, so that after a crash or a kill
+    // mid-download the log shows this run up to that moment.
     void LogLine(const QString& text);
-    // Replaces the previous log with this run's. False when any line, the flush or the close
-    // failed (or the log never opened): the previous log then stays as it was.
+    // Flushes and closes the log. False when any line, the flush or the close failed (or the log
+    // never opened): the log then lacks lines of this run.
     bool close();
     // The log's path and, after a failure, why it failed.
     QString path() const { return writer_ ? writer_->path() : QString(); }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 enum class SimFailure {
@@ -19,7 +21,29 @@ enum class SimFailure {
     Stall,            // `count` more exchanges are answered, then the tool stays on the bus but
                       // takes requests without acting on them and its feature reports stay
                       // empty, until clearFailures() or a new plug-in (a hung firmware)
+    Short,            // the answers to the next `count` requests are sent as SimShortReplyBytes
+                      // of the payload only (the rest of the report never leaves the tool)
+    Hang,             // the next `count` requests are taken and never answered; the firmware
+                      // runs on with the request after them (its watchdog caught it)
+    Garbage,          // the next `count` answers carry their echo and random bytes after it
 };
+// How much of its payload a Short answer sends.
+inline constexpr int SimShortReplyBytes = 24;
+// An outside fault's unplug: the tool is back on the bus after this long (a cable pulled and put back).
+inline constexpr std::uint64_t SimReplugMs = 5000;
+
+// A fault asked for from outside the program's tests (`--sim-fault MODE[@N][:CODE]`): mode,
+// after how many exchanges (of code, or of any command for code 0) it strikes, once.
+struct SimFaultPlan {
+    SimFailure mode = SimFailure::None;
+    int afterExchanges = 0;
+    std::uint8_t code = 0;
+};
+// MODE is busy, fail, stale, short, stall, unplug or garbage; N a count of exchanges (default 0);
+// CODE a command code, decimal or 0x-hex (1..255). nullopt for anything else.
+std::optional<SimFaultPlan> parseSimFault(std::string_view text);
+// The option's help text (several lines, each ending in a line break).
+extern const char* const SimFaultHelp;
 // A failure injected with this count lasts until cleared.
 inline constexpr int SimForever = -1;
 

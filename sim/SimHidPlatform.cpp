@@ -129,16 +129,20 @@ bool SimHidPlatform::writeOutputReport(Handle handle, const HidReportBytes& repo
     return d->tool->receiveRequest(request);
 }
 
-bool SimHidPlatform::getFeatureReport(Handle handle, HidReportBytes& report)
+int SimHidPlatform::getFeatureReport(Handle handle, HidReportBytes& report)
 {
     Device* d = live(handle);
     if (!d || !d->tool || report[0] != ReportId)
-        return false;  // foreign devices have no feature report of this layout
+        return -1;  // foreign devices have no feature report of this layout
     Payload reply;
-    if (!d->tool->replyForFeatureRead(reply))
-        return false;
-    std::memcpy(report.data() + 1, reply.data(), PayloadSize);
-    return true;
+    const int sent = d->tool->replyForFeatureRead(reply);
+    if (sent < 0)
+        return -1;
+    // As hidraw delivers a report of a device without numbered reports: the report id first, then
+    // what the device sent; the caller's bytes beyond that are not touched.
+    const std::size_t payloadBytes = std::min(static_cast<std::size_t>(sent), PayloadSize);
+    std::memcpy(report.data() + 1, reply.data(), payloadBytes);
+    return static_cast<int>(payloadBytes + 1);
 }
 
 void SimHidPlatform::close(Handle handle)

@@ -133,12 +133,55 @@ void SimulatedTool::injectFailure(SimFailure mode, std::uint8_t code, int count)
 void SimulatedTool::clearFailures()
 {
     faults_.clear();
+    planned_.clear();
+    shortAnswer_ = false;
     busyPolls_ = 0;
     stalePolls_ = 0;
     stalled_ = false;
 }
 
 bool SimulatedTool::takeInjection(SimFailure mode, std::uint8_t code) { return faults_.take(mode, code); }
+
+void SimulatedTool::planFailure(const SimFaultPlan& plan)
+{
+    if (plan.mode != SimFailure::None)
+        planned_.push_back(plan);
+}
+
+bool SimulatedTool::armPlannedFaults(std::uint8_t code)
+{
+    // Long enough for the host to see both kinds of wait: at once, then paced.
+    constexpr int PlannedBusyPolls = 50;
+    constexpr int PlannedStalePolls = 3;
+    for (auto it = planned_.begin(); it != planned_.end();) {
+        if (it->code != 0 && it->code != code) {
+            ++it;
+            continue;
+        }
+        if (it->afterExchanges > 0) {
+            --it->afterExchanges;
+            ++it;
+            continue;
+        }
+        const SimFailure mode = it->mode;
+        it = planned_.erase(it);
+        switch (mode) {
+        case SimFailure::Unplug:
+            leaveBus(SimReplugMs);
+            return false;
+        case SimFailure::Busy:
+            faults_.inject(mode, code, PlannedBusyPolls);
+            break;
+        case SimFailure::Stale:
+            faults_.inject(mode, code, PlannedStalePolls);
+            break;
+        default:
+            faults_.inject(mode, code, 1);
+            break;
+        }
+    }
+    return true;
+}
 
 std::vector<std::uint8_t> SimulatedTool::receivedCodes() const
 {
@@ -159,6 +202,9 @@ bool SimulatedTool::receiveRequest(const Payload& request)
     chargeLatency();
     const std::uint8_t code = request[0];
 
+    if (!planned_.empty() && !armPlannedFaults(code))
+        return false;
+    shortAnswer_ = false;
     if (!faults_.empty()) {
         if (faults_.strikes(SimFailure::Unplug, code)) {
             unplug();
@@ -167,7 +213,7 @@ bool SimulatedTool::receiveRequest(const Payload& request)
         if (faults_.strikes(SimFailure::Stall, code))
             stalled_ = true;
     }
-    if (stalled_) {
+    if (stalled_ || (!faults_.empty() && faults_.take(SimFailure::Hang, code))) {
         // The request is taken on the bus, but nothing acts on it and nothing answers.
         current_.fill(0);
         previous_.fill(0);
@@ -201,17 +247,23 @@ bool SimulatedTool::receiveRequest(const Payload& request)
             simFailureReply(current_);
             return true;
         }
+        shortAnswer_ = faults_.take(SimFailure::Short, code);
     }
     execute(request, current_);
     if (!bootloader_)
         board_.afterReply(request, current_);
+    if (!faults_.empty() && faults_.take(SimFailure::Garbage, code)) {
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (std::size_t i = 1; i < current_.size(); ++i)
+            current_[i] = static_cast<std::uint8_t>(byte(rng_));
+    }
     return true;
 }
 
-bool SimulatedTool::replyForFeatureRead(Payload& reply)
+int SimulatedTool::replyForFeatureRead(Payload& reply)
 {
     if (!present())
-        return false;
+        return -1;
     chargeLatency();
     if (busyPolls_ > 0) {
         --busyPolls_;
@@ -219,15 +271,15 @@ bool SimulatedTool::replyForFeatureRead(Payload& reply)
         reply[0] = ReplyBusy;
         reply[1] = StatusWorking;
         reply[2] = BusyDetail;
-        return true;
+        return static_cast<int>(PayloadSize);
     }
     if (stalePolls_ > 0) {
         --stalePolls_;
         reply = previous_;
-        return true;
+        return static_cast<int>(PayloadSize);
     }
     reply = current_;
-    return true;
+    return shortAnswer_ ? SimShortReplyBytes : static_cast<int>(PayloadSize);
 }
 
 // --- commands ------------------------------------------------------------------------------------

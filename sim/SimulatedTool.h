@@ -106,8 +106,10 @@ public:
     // --- the wire (SimHidPlatform calls these) --------------------------------------------
     // One request payload in. False when the tool is not on the bus (the write fails).
     bool receiveRequest(const Payload& request);
-    // The current feature report. False when the tool is not on the bus.
-    bool replyForFeatureRead(Payload& reply);
+    // The current feature report: how many of its payload bytes the tool sends (PayloadSize, or
+    // fewer for a short answer; reply holds the whole answer either way), -1 when the tool is not
+    // on the bus.
+    int replyForFeatureRead(Payload& reply);
     // Increments whenever the tool leaves the bus (unplug, restart, bootloader entry): handles
     // opened before are dead from then on, as on a real bus.
     std::uint64_t connectionGeneration() const { return generation_; }
@@ -117,6 +119,9 @@ public:
     // exchanges as the enum says (SimForever: until cleared). Several injections may be active.
     void injectFailure(SimFailure mode, std::uint8_t code = 0, int count = 1);
     void clearFailures();
+    // A fault asked for from outside (--sim-fault): counts the matching requests from now on and
+    // arms the fault for the one after plan.afterExchanges of them. clearFailures() drops it too.
+    void planFailure(const SimFaultPlan& plan);
     // Cost of every output write and every feature read, spent through the latency model.
     void setLatencyMs(double ms);
     void setLatencyModel(std::unique_ptr<SimLatency> latency);
@@ -211,6 +216,9 @@ private:
     void setToolMs(std::int64_t naiveMs);
     // Uses the first armed fault of mode that applies to code once.
     bool takeInjection(SimFailure mode, std::uint8_t code);
+    // Counts one request for the planned faults and arms those that are due; false when one of
+    // them took the tool off the bus.
+    bool armPlannedFaults(std::uint8_t code);
     void setUpCommands();
     void execute(const Payload& request, Payload& reply);
     void answerInfo(Payload& reply);
@@ -237,7 +245,9 @@ private:
     int busyPolls_ = 0;
     int stalePolls_ = 0;
     SimFaults faults_;
+    std::vector<SimFaultPlan> planned_;
     bool stalled_ = false;
+    bool shortAnswer_ = false;
     std::vector<Payload> received_;
     bool recordRequests_ = true;
 

@@ -569,9 +569,10 @@ void THauptDialog::noteStall(bool exchanged)
         return;
     ++stalledLoads_;
     // The first retry is the next tick; after that the pauses double (the shift is capped well
-    // before it could overflow).
+    // before it could overflow). Counted from the end of the time limit, so that the tick that
+    // fell due meanwhile does not retry at once and the red lamp is seen.
     const std::uint64_t pause =
-        stalledLoads_ < 2 ? 0
+        stalledLoads_ < 2 ? static_cast<std::uint64_t>(SearchDeviceIntervalMs / 2)
                           : std::min<std::uint64_t>(std::uint64_t{StallRetryFirstPauseMs} << std::min(stalledLoads_ - 2, 8),
                                                     StallRetryLongestPauseMs);
     stallRetryAtMs_ = services_.clock.tickMs() + pause;

@@ -41,7 +41,7 @@ public:
         ++writes;
         return inner_.writeOutputReport(h, r);
     }
-    bool getFeatureReport(Handle h, HidReportBytes& r) override
+    int getFeatureReport(Handle h, HidReportBytes& r) override
     {
         ++reads;
         return inner_.getFeatureReport(h, r);

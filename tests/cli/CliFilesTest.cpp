@@ -84,6 +84,38 @@ TEST(CliFiles, ChecksumCheckAnswersInTheExitStatus)
     EXPECT_EQ(readAll(set), parameterSet(400, false));
 }
 
+// A file that is refused as a parameter set has no checksum: the answer says why, with or
+// without --check, and the file stays as it was.
+TEST(CliFiles, ChecksumOfARefusedFileSaysWhy)
+{
+    QTemporaryDir dir;
+    QByteArray utf16;
+    for (const char c : parameterSet(20, false))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"binary.tcf", QByteArray("\x7F" "ELF\0\0\1", 7), "not a text file"},
+        {"large.tcf", QByteArray(1024 * 1024 + 1, 'x'), "larger than 1 MB"},
+        {"utf16.tcf", utf16, "not a text file"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        writeAll(path, c.content);
+        for (const QStringList& extra : {QStringList{}, QStringList{"--check"}, QStringList{"--write"}}) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << extra.join(' ').toStdString());
+            const ProcessRun r = cli(QStringList{"checksum", path} + extra);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.why))) << r.err.toStdString();
+        }
+        EXPECT_EQ(readAll(path), c.content);
+    }
+}
+
 TEST(CliFiles, ExitStatusesOfBothPrograms)
 {
     QTemporaryDir dir;

@@ -206,6 +206,52 @@ TEST(Exchange, FailuresAndTheConnectedFlag)
     }
 }
 
+// Only a whole feature report is a reply. A device that answers shorter gets fewer bytes through
+// the kernel, with the rest of the caller's buffer left as it was: for every length short of the
+// report, even one that carries the echo, the read fails, the caller's buffer keeps nothing of it,
+// the link stays up and the failure says how short the reply was.
+TEST(Exchange, OnlyAWholeFeatureReportIsAReply)
+{
+    Payload reply{};
+    for (std::size_t i = 0; i < reply.size(); ++i)
+        reply[i] = static_cast<std::uint8_t>(i == 0 ? 0x31 : 0xA0 + i % 16);
+    for (int length = 0; length <= static_cast<int>(HidReportSize); ++length) {
+        SCOPED_TRACE(testing::Message() << length << " bytes delivered");
+        const bool whole = length == static_cast<int>(HidReportSize);
+        ScriptedHidPlatform hid = ScriptedHidPlatform::withTool();
+        hid.replyPayload(reply);
+        hid.lengths.push_back(length);
+        FakeClock clock;
+        TUsbHidInterface link(hid, clock);
+        ASSERT_TRUE(link.Open(0x16D0, 0x0425, 0));
+
+        Payload read{};
+        read.fill(0x5A);
+        hid.replyPayload(reply);
+        hid.lengths.push_back(length);
+        EXPECT_EQ(link.ReadFeature(read), whole);
+        if (!whole) {
+            Payload untouched{};
+            untouched.fill(0x5A);
+            EXPECT_EQ(read, untouched);
+        }
+
+        Payload buffer = request(0x31);
+        EXPECT_EQ(link.Exchange(buffer), whole);
+        EXPECT_EQ(hid.featureReads, 2) << "a short reply is not polled past";
+        EXPECT_TRUE(link.Connected);
+        EXPECT_FALSE(link.TimedOut);
+        if (whole) {
+            EXPECT_EQ(buffer, reply);
+            EXPECT_EQ(link.LastFailure, LinkFailure::None);
+        } else {
+            EXPECT_EQ(link.LastFailure, LinkFailure::ShortReply);
+            EXPECT_EQ(link.LastReportBytes, length);
+            EXPECT_EQ(linkFailureText(link), QStringLiteral("the tool's reply was short (%1 of 65 bytes)").arg(length));
+        }
+    }
+}
+
 // A tool that stays on the bus but never echoes: the exchange ends at the time limit, the device
 // is let go (so every further command fails at once and the monitor opens it afresh), and the
 // polling waits between reads instead of spinning: on a clock that moves only when slept on, the

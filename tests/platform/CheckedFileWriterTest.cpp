@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <map>
+#include <string>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,4 +173,225 @@ TEST(CheckedFileWriter, KeepsPermissionsAndLinks)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readAll(path), Original);
     EXPECT_TRUE(isRegularFile(link));
+}
+
+namespace {
+
+std::string native(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The real calls, except that some paths report another owner and the process is user 1000: what
+// a shared folder with other people's links looks like, without being those people.
+class OwnersLayer final : public FileLayer {
+public:
+    std::map<std::string, unsigned> owners;
+    bool createDenied = false;  // the folder takes no new file
+    int failWriteAt = 0;        // the n-th write fails as on a full disk (0: none)
+    int writes = 0;
+
+    int create(const std::string& path, unsigned mode, bool exactMode) override
+    {
+        if (createDenied) {
+            errno = EACCES;
+            return -1;
+        }
+        return system().create(path, mode, exactMode);
+    }
+    long write(int fd, const char* data, std::size_t size) override
+    {
+        if (++writes == failWriteAt) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return system().write(fd, data, std::min<std::size_t>(size, 64));
+    }
+    bool flush(int fd) override { return system().flush(fd); }
+    bool close(int fd) override { return system().close(fd); }
+    bool rename(const std::string& from, const std::string& to) override { return system().rename(from, to); }
+    void remove(const std::string& path) override { system().remove(path); }
+    bool status(const std::string& path, Status& status, bool followLink) override
+    {
+        if (!system().status(path, status, followLink))
+            return false;
+        if (const auto it = owners.find(path); it != owners.end())
+            status.uid = it->second;
+        return true;
+    }
+    unsigned user() override { return 1000; }
+};
+
+constexpr unsigned Me = 1000;
+constexpr unsigned Other = 2000;
+constexpr unsigned FolderOwner = 3000;
+
+}  // namespace
+
+// A link is followed only as the kernel's protected_symlinks rule allows: in a sticky
+// world-writable folder only the user's own links and the folder owner's; elsewhere any. A link
+// that is not followed leaves the file it points to exactly as it was, and nothing is created.
+TEST(CheckedFileWriter, FollowsLinksOnlyWhereTheKernelWould)
+{
+    struct Case {
+        const char* name;
+        bool shared;        // the link's folder is sticky and world-writable
+        unsigned linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"someone else's link in a shared folder", true, Other, false},
+        {"own link in a shared folder", true, Me, true},
+        {"the shared folder's owner's link", true, FolderOwner, true},
+        {"someone else's link in an ordinary folder", false, Other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home, shared;
+        const QString victim = home.filePath("pressdiag.ini");
+        writeAll(victim, Original);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), c.shared ? 01777 : 0755), 0);
+        const QString link = shared.filePath("x.pdf");
+        ASSERT_TRUE(QFile::link(victim, link));
+        OwnersLayer layer;
+        layer.owners = {{native(link), c.linkOwner}, {native(shared.path()), FolderOwner}};
+        QString error;
+        EXPECT_EQ(writeFileChecked(link, NewContent, &error, layer), c.followed) << error.toStdString();
+        EXPECT_EQ(readAll(victim), c.followed ? NewContent : Original);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+        if (!c.followed) {
+            EXPECT_TRUE(error.contains("someone else")) << error.toStdString();
+        }
+    }
+}
+
+// Chains are followed link by link, each under the rule; a link (or the end of a chain) pointing
+// to nothing is refused rather than creating a file where it points.
+TEST(CheckedFileWriter, ChainsAndDanglingLinks)
+{
+    QTemporaryDir dir, shared;
+    const QString file = dir.filePath("set.tcf");
+    writeAll(file, Original);
+    const QString middle = dir.filePath("middle.tcf");
+    const QString first = dir.filePath("first.tcf");
+    ASSERT_TRUE(QFile::link("set.tcf", middle));  // relative: to the link's own folder
+    ASSERT_TRUE(QFile::link(middle, first));
+    ASSERT_TRUE(writeFileChecked(first, NewContent));
+    EXPECT_EQ(readAll(file), NewContent);
+    EXPECT_TRUE(QFileInfo(middle).isSymLink());
+    EXPECT_TRUE(QFileInfo(first).isSymLink());
+
+    SCOPED_TRACE("a chain through someone else's link in a shared folder");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString planted = shared.filePath("planted");
+    const QString mine = dir.filePath("mine.pdf");
+    ASSERT_TRUE(QFile::link(file, planted));
+    ASSERT_TRUE(QFile::link(planted, mine));
+    OwnersLayer layer;
+    layer.owners = {{native(planted), Other}, {native(mine), Me}};
+    EXPECT_FALSE(writeFileChecked(mine, Original, nullptr, layer));
+    EXPECT_EQ(readAll(file), NewContent);
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+
+    SCOPED_TRACE("dangling links, at the start and at the end of a chain, and a loop");
+    const QString nowhere = dir.filePath("nowhere.pdf");
+    const QString dangling = dir.filePath("dangling.pdf");
+    const QString toDangling = dir.filePath("to-dangling.pdf");
+    const QString loop = dir.filePath("loop");
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+    ASSERT_TRUE(QFile::link(dangling, toDangling));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    for (const QString& target : {dangling, toDangling, loop}) {
+        QString error;
+        EXPECT_FALSE(writeFileChecked(target, NewContent, &error)) << target.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+}
+
+// The real thing where the suite runs as root (as in a user namespace, `unshare -r`): a link
+// that really belongs to another user, planted in a real sticky world-writable folder.
+TEST(CheckedFileWriter, ARealForeignLinkInAStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root (or unshare -r) to give a link to another user";
+    // The victim (user 65533) owns a folder and a file in it; another user (65534) plants a link
+    // to that file in a shared folder of root's; the victim saves to the link's name.
+    QTemporaryDir home, shared;
+    const QString victim = home.filePath("important.txt");
+    writeAll(victim, Original);
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), 65533, 65533), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(victim).constData(), 65533, 65533), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shared.path()).constData(), 0, 0), 0);
+    const QString link = shared.filePath("x.pdf");
+    ASSERT_TRUE(QFile::link(victim, link));
+    if (::lchown(QFile::encodeName(link).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "no other user can be given the link here";
+    if (::seteuid(65533) != 0)
+        GTEST_SKIP() << "cannot act as a third user";
+    const bool written = writeFileChecked(link, NewContent);
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readAll(victim), Original);
+}
+
+// A replaced file keeps its group where the user may give it.
+TEST(CheckedFileWriter, KeepsTheGroup)
+{
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    gid_t other = ::getegid();
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != ::getegid())
+            other = groups[i];
+    if (::geteuid() == 0)
+        other = 4242;
+    if (other == ::getegid())
+        GTEST_SKIP() << "the user is in one group only";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+    writeAll(path, Original);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), other), 0);
+    ASSERT_TRUE(writeFileChecked(path, NewContent));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+}
+
+// A writable file in a folder that takes no new file is written in place, through the same checks;
+// a failure then puts the old content back.
+TEST(CheckedFileWriter, AWritableFileInAClosedFolderIsWrittenInPlace)
+{
+    for (const int failAt : {0, 1, 3}) {
+        SCOPED_TRACE(failAt);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pressdiag.ini");
+        writeAll(path, Original);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        OwnersLayer layer;
+        layer.createDenied = true;
+        layer.failWriteAt = failAt;
+        CheckedFileWriter writer(path, layer);
+        ASSERT_TRUE(writer.open()) << writer.errorString().toStdString();
+        EXPECT_TRUE(writer.inPlace());
+        EXPECT_TRUE(writer.write(NewContent));
+        EXPECT_EQ(readAll(path), Original) << "nothing touches the file before the commit";
+        EXPECT_EQ(writer.commit(), failAt == 0);
+        EXPECT_EQ(readAll(path), failAt == 0 ? NewContent : Original);
+        EXPECT_EQ(entries(dir), QStringList{"pressdiag.ini"});
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    SCOPED_TRACE("a FIFO or a missing file is still refused");
+    QTemporaryDir dir;
+    OwnersLayer layer;
+    layer.createDenied = true;
+    EXPECT_FALSE(writeFileChecked(dir.filePath("new.ini"), NewContent, nullptr, layer));
+    EXPECT_TRUE(entries(dir).isEmpty());
 }

@@ -109,11 +109,13 @@ TEST_F(FirmwareDownload, FailedExchangeStopsAtThatRequestAndLogsTheSystemError)
         int at;  // index of the failing request
         int failedPage;
         bool connectedAfter;
+        const char* logged;  // nullptr: the system's error
     };
     const Case cases[] = {
-        {"tool gone at a block of page 13", FirmwareEchoTool::Fault::WriteFails, 33 + 5, 13, false},
-        {"error reply to the program request of page 12", FirmwareEchoTool::Fault::ErrorReply, 32, 12, true},
-        {"error reply to the first block", FirmwareEchoTool::Fault::ErrorReply, 0, 12, true},
+        {"tool gone at a block of page 13", FirmwareEchoTool::Fault::WriteFails, 33 + 5, 13, false, nullptr},
+        {"error reply to the program request of page 12", FirmwareEchoTool::Fault::ErrorReply, 32, 12, true,
+         "the tool refused the command"},
+        {"error reply to the first block", FirmwareEchoTool::Fault::ErrorReply, 0, 12, true, "the tool refused the command"},
     };
     const HexImage image = imageOf(HexWriter().pattern(0x3000, 0x1000).endOfFile());
     for (const Case& c : cases) {
@@ -134,7 +136,7 @@ TEST_F(FirmwareDownload, FailedExchangeStopsAtThatRequestAndLogsTheSystemError)
         EXPECT_TRUE(tool.requests(Cmd::FwFinish).empty());
         ASSERT_FALSE(done.empty());
         EXPECT_EQ(done.back(), std::make_pair(c.failedPage, false));
-        EXPECT_EQ(log, QStringList({QString::fromLocal8Bit(std::strerror(EIO))}));
+        EXPECT_EQ(log, QStringList({c.logged ? QString::fromLatin1(c.logged) : QString::fromLocal8Bit(std::strerror(EIO))}));
         EXPECT_EQ(link.Connected, c.connectedAfter);
     }
 }

@@ -43,18 +43,18 @@ public:
         pendingError_ = index == faultAt && fault == Fault::ErrorReply;
         return true;
     }
-    bool getFeatureReport(Handle, HidReportBytes& report) override
+    int getFeatureReport(Handle, HidReportBytes& report) override
     {
         report.fill(0);
         if (written.empty())
-            return true;
+            return static_cast<int>(HidReportSize);
         if (pendingError_) {
             report[1] = ReplyBusy;
             report[2] = 0x02;
         } else {
             report[1] = written.back()[0];
         }
-        return true;
+        return static_cast<int>(HidReportSize);
     }
     void close(Handle) override {}
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -142,4 +143,32 @@ TEST_F(FirmwareOverSim, ToolLostMidDownloadFailsAtThatRequest)
     EXPECT_NE(tool.firmwareVersion, "V1.1");
     EXPECT_TRUE(log.filter("Execution time").isEmpty());
     EXPECT_FALSE(log.back().startsWith("\t"));  // the system's error text ends the log
+}
+
+// A tool that hangs or answers short mid-download: the log ends in what happened, not in whatever
+// error number an earlier system call left behind.
+TEST_F(FirmwareOverSim, AFailedExchangeIsLoggedWithItsReason)
+{
+    struct Case {
+        const char* fault;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"stall@40", "the tool did not answer within 15 s"},
+        {"short@40", "the tool's reply was short (25 of 65 bytes)"},
+        {"fail@40", "the tool refused the command"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        log.clear();
+        tool.clearFailures();
+        link.Close();
+        ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+        tool.planFailure(*parseSimFault(c.fault));
+        errno = ENOENT;
+        HexImage image;
+        EXPECT_FALSE(download(writeHex(imageWithVersion(0x3000 + 4096, "V1.1")), image));
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.back(), QString::fromLatin1(c.logged));
+    }
 }

@@ -1,5 +1,6 @@
-// What the firmware update leaves on the disk, on a disk that fails: the update log and the image
-// dump replace the previous run's files only when they were written whole; a dump that cannot be
+// What the firmware update leaves on the disk, on a disk that fails: the update log shows this run
+// up to the failure (or a kill) and says it was lost; the image dump replaces the previous run's
+// only when it was written whole; a dump that cannot be
 // written does not stop the update but is reported; a FIFO in the HEX file's place fails the load
 // at once instead of blocking.
 #include "service/HexFile.h"
@@ -17,10 +18,13 @@
 namespace {
 }  // namespace
 
-TEST(UpdateRecord, TheLogReplacesThePreviousRunsOnlyWhenWrittenWhole)
+TEST(UpdateRecord, TheLogShowsThisRunUpToAFailureAndSaysItWasLost)
 {
+    QByteArray all;
+    for (int i = 0; i < 20; ++i)
+        all += QStringLiteral("\tpage %1 ok\n").arg(i).toUtf8();
     forEveryFailingCall(
-        [] {
+        [&all] {
             QTemporaryDir dir;
             const QString path = dir.filePath("fwupd.log");
             writeAll(path, "previous run\n");
@@ -30,12 +34,25 @@ TEST(UpdateRecord, TheLogReplacesThePreviousRunsOnlyWhenWrittenWhole)
                 log.LogLine(QStringLiteral("\tpage %1 ok").arg(i));
             const bool written = log.close();
             EXPECT_EQ(log.close(), written);  // closing again changes nothing
-            EXPECT_EQ(readAll(path).startsWith("previous run"), !written);
+            const QByteArray content = readAll(path);
+            EXPECT_TRUE(written ? content == all : all.startsWith(content)) << content.toStdString();
+            EXPECT_TRUE(content.isEmpty() || content.endsWith('\n'));
             EXPECT_EQ(log.errorString().isEmpty(), written);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"fwupd.log"});
             return written;
         },
         [](bool written, int failingCall) { EXPECT_EQ(written, failingCall == 0) << "call " << failingCall; });
+
+    // Killed half way: what was logged is in the file, the previous run's log is gone.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fwupd.log");
+    writeAll(path, "previous run\n");
+    UpdateLog log;
+    ASSERT_TRUE(log.open(dir.path()));
+    log.LogLine(QStringLiteral("Flash Application App.hex"));
+    log.LogLine(QStringLiteral("\tpage 12 ok"));
+    EXPECT_EQ(readAll(path), "Flash Application App.hex\n\tpage 12 ok\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"fwupd.log"});
 
     // A log that cannot even be started: the run goes on, and closing says it was not written.
     UpdateLog none;

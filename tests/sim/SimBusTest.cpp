@@ -114,12 +114,12 @@ TEST(SimBus, ForeignDevicesHaveNoFeatureReportAndBadReportIdsFail)
     const auto foreign = bus.open(list[0].path);
     HidReportBytes report{};
     EXPECT_TRUE(bus.writeOutputReport(foreign, report));
-    EXPECT_FALSE(bus.getFeatureReport(foreign, report));
+    EXPECT_EQ(bus.getFeatureReport(foreign, report), -1);
 
     const auto tool = bus.open(list[1].path);
     report[0] = 1;  // the tool has report id 0 only
     EXPECT_FALSE(bus.writeOutputReport(tool, report));
-    EXPECT_FALSE(bus.getFeatureReport(tool, report));
+    EXPECT_EQ(bus.getFeatureReport(tool, report), -1);
     EXPECT_EQ(bus.open("no such path"), HidPlatform::InvalidHandle);
     HidAttributes a;
     EXPECT_FALSE(bus.getAttributes(HidPlatform::InvalidHandle, a));

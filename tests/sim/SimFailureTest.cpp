@@ -20,7 +20,7 @@ struct WireTest : ::testing::Test {
     Payload read()
     {
         Payload r{};
-        EXPECT_TRUE(tool.replyForFeatureRead(r));
+        EXPECT_EQ(tool.replyForFeatureRead(r), static_cast<int>(PayloadSize));
         return r;
     }
 };
@@ -175,6 +175,122 @@ TEST_F(FailureOverLink, MalformedRepliesAreBoundedByTheCaller)
     EXPECT_FALSE(link.CmdParamRead(block));
     const auto codes = tool.receivedCodes();
     EXPECT_LE(std::count(codes.begin(), codes.end(), 0x60), 33);
+}
+
+// What a short answer looks like on the bus: the report id and the bytes the tool sent, the
+// caller's bytes after them untouched; the transport takes none of it.
+TEST_F(FailureOverLink, AShortAnswerArrivesShortAndFailsTheExchange)
+{
+    tool.injectFailure(SimFailure::Short, 0x01, 1);
+    ASSERT_TRUE(tool.receiveRequest(request({0x01})));
+    const auto handle = link.DeviceHandle;
+    HidReportBytes report{};
+    report.fill(0xEE);
+    report[0] = 0;
+    ASSERT_EQ(bus.getFeatureReport(handle, report), SimShortReplyBytes + 1);
+    EXPECT_EQ(report[1], 0x01);
+    EXPECT_EQ(report[SimShortReplyBytes + 1], 0xEE);
+    EXPECT_EQ(report[HidReportSize - 1], 0xEE);
+
+    tool.injectFailure(SimFailure::Short, 0x01, 1);
+    EXPECT_FALSE(exchange({0x01}));
+    EXPECT_EQ(link.LastFailure, LinkFailure::ShortReply);
+    EXPECT_TRUE(link.Connected);
+    EXPECT_TRUE(exchange({0x01})) << "once only";
+}
+
+TEST(SimFaultPlan, ParsesModeCountAndCode)
+{
+    struct Case {
+        const char* text;
+        std::optional<SimFailure> mode;  // nullopt: refused
+        int after;
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {"busy", SimFailure::Busy, 0, 0},
+        {"fail@3", SimFailure::FailureReply, 3, 0},
+        {"stale:0x31", SimFailure::Stale, 0, 0x31},
+        {"short@10", SimFailure::Short, 10, 0},
+        {"stall@200", SimFailure::Hang, 200, 0},
+        {"unplug@1:49", SimFailure::Unplug, 1, 49},
+        {"garbage@0:0XFF", SimFailure::Garbage, 0, 0xFF},
+        {"", std::nullopt, 0, 0},
+        {"Busy", std::nullopt, 0, 0},
+        {"slow@3", std::nullopt, 0, 0},
+        {"short@", std::nullopt, 0, 0},
+        {"short@-1", std::nullopt, 0, 0},
+        {"short@1x", std::nullopt, 0, 0},
+        {"short@9999999999", std::nullopt, 0, 0},
+        {"short:0", std::nullopt, 0, 0},
+        {"short:256", std::nullopt, 0, 0},
+        {"short:0x", std::nullopt, 0, 0},
+        {"short:0x1G", std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto plan = parseSimFault(c.text);
+        ASSERT_EQ(plan.has_value(), c.mode.has_value());
+        if (!plan)
+            continue;
+        EXPECT_EQ(plan->mode, *c.mode);
+        EXPECT_EQ(plan->afterExchanges, c.after);
+        EXPECT_EQ(plan->code, c.code);
+    }
+}
+
+// A planned fault lets the given number of (matching) exchanges pass, strikes the next one once,
+// and the tool answers normally after it.
+TEST_F(FailureOverLink, APlannedFaultStrikesOnceAfterItsCount)
+{
+    struct Case {
+        const char* plan;
+        LinkFailure failure;
+        bool connectedAfter;
+    };
+    const Case cases[] = {
+        {"fail@2", LinkFailure::FailureReply, true},
+        {"short@2", LinkFailure::ShortReply, true},
+        {"stall@2", LinkFailure::TimedOut, false},
+        {"unplug@2", LinkFailure::WriteFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan);
+        tool.clearFailures();
+        link.Close();
+        tool.plugIn();
+        clock.advanceMs(SimReplugMs);
+        ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+        tool.planFailure(*parseSimFault(c.plan));
+        EXPECT_TRUE(exchange({0x03}));
+        EXPECT_TRUE(exchange({0x01}));
+        const std::uint64_t before = clock.tickMs();
+        EXPECT_FALSE(exchange({0x01}));
+        EXPECT_EQ(link.LastFailure, c.failure);
+        EXPECT_EQ(link.Connected, c.connectedAfter);
+        if (c.failure == LinkFailure::TimedOut) {
+            EXPECT_GE(clock.tickMs() - before, ExchangeTimeoutMs);
+        }
+        if (!link.Connected) {
+            clock.advanceMs(SimReplugMs);
+            link.Close();
+            ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+        }
+        EXPECT_TRUE(exchange({0x01})) << "the tool runs on after the fault";
+    }
+
+    SCOPED_TRACE("counted on one command only; the others pass");
+    tool.planFailure(*parseSimFault("fail@1:0x02"));
+    EXPECT_TRUE(exchange({0x02}));
+    EXPECT_TRUE(exchange({0x01}));
+    EXPECT_TRUE(exchange({0x03}));
+    EXPECT_FALSE(exchange({0x02}));
+
+    SCOPED_TRACE("garbage keeps the echo");
+    tool.planFailure(*parseSimFault("garbage"));
+    const auto reply = exchange({0x03});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[0], 0x03);
 }
 
 TEST(SimLatency, EveryWriteAndFeatureReadCostsTheLatencyOnTheClock)

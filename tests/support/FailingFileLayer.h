@@ -70,6 +70,15 @@ public:
         return FileLayer::system().rename(from, to);
     }
     void remove(const std::string& path) override { FileLayer::system().remove(path); }
+    int openLog(const std::string& path) override
+    {
+        ++creates;
+        if (failCreate) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileLayer::system().openLog(path);
+    }
 
 private:
     bool failsNow() { return ++calls == failAt_; }

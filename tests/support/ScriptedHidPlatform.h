@@ -6,6 +6,7 @@
 #include "link/Usbhidinterface.h"
 #include "platform/HidPlatform.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ public:
     std::deque<std::optional<Payload>> replies;  // nullopt = the feature read fails
     std::optional<Payload> whenEmpty;        // answer once the queue is empty (nullopt: read fails)
     bool echo = false;                       // with an empty queue: echo the last request's code, rest zero
+    // Bytes delivered (report id included) by the next feature reads, in order; a whole report
+    // once it is empty. A short delivery leaves the caller's bytes after it as they were, as
+    // hidraw does.
+    std::deque<int> lengths;
     bool writesFail = false;
     int featureReads = 0;
     int opens = 0;
@@ -85,7 +90,7 @@ public:
         written.push_back(p);
         return report[0] == 0;
     }
-    bool getFeatureReport(Handle, HidReportBytes& report) override
+    int getFeatureReport(Handle, HidReportBytes& report) override
     {
         ++featureReads;
         std::optional<Payload> r = whenEmpty;
@@ -99,10 +104,16 @@ public:
             replies.pop_front();
         }
         if (!r)
-            return false;
-        report[0] = 0;
-        std::copy(r->begin(), r->end(), report.begin() + 1);
-        return true;
+            return -1;
+        int length = static_cast<int>(HidReportSize);
+        if (!lengths.empty()) {
+            length = std::clamp(lengths.front(), 0, static_cast<int>(HidReportSize));
+            lengths.pop_front();
+        }
+        HidReportBytes wire{};
+        std::copy(r->begin(), r->end(), wire.begin() + 1);
+        std::copy_n(wire.begin(), length, report.begin());
+        return length;
     }
     void close(Handle handle) override { closed.push_back(handle); }
 };

@@ -4,6 +4,7 @@
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
+#include "sim/SimFaults.h"
 #include "ui_Main.h"
 
 #include <QImage>
@@ -162,6 +163,39 @@ TEST(ConnectionMonitor, AStalledToolIsLetGoAndShownRed)
     h.tick(2);
     EXPECT_TRUE(w.link().Connected);
     EXPECT_EQ(w.lampIndex(), 2);
+    EXPECT_EQ(enabledButtons(w).size(), 15u);
+}
+
+// The stall a trainer asks for with --sim-fault stall@200: once the tool has answered 200 exchanges
+// it swallows one request; that exchange runs into the time limit, the lamp turns red, and the
+// monitor's next ticks find the tool answering again: lamp green, buttons back.
+TEST(ConnectionMonitor, AStallAskedForFromOutsideShowsRedAndRecovers)
+{
+    MainWindowHarness h;
+    h.tool().setCycleRecording(false);
+    THauptDialog& w = h.showConnected();
+    ASSERT_EQ(w.lampIndex(), 2);
+    const auto plan = parseSimFault("stall@200");
+    ASSERT_TRUE(plan);
+    h.tool().planFailure(*plan);
+    const std::size_t before = h.tool().receivedRequests().size();
+
+    int ticks = 0;
+    while (w.lampIndex() == 2 && ticks < 400) {
+        h.tick();
+        ++ticks;
+    }
+    ASSERT_EQ(w.lampIndex(), 0) << "no stall after " << ticks << " ticks";
+    EXPECT_EQ(h.tool().receivedRequests().size() - before, 200u) << "the swallowed request is not recorded";
+    EXPECT_TRUE(w.link().TimedOut);
+    EXPECT_FALSE(w.link().Connected);
+    EXPECT_EQ(lampColour(w), ledCentre(w, 0));
+
+    h.tick(2);
+    EXPECT_TRUE(w.link().Connected);
+    EXPECT_FALSE(w.link().TimedOut);
+    EXPECT_EQ(w.lampIndex(), 2);
+    EXPECT_EQ(lampColour(w), ledCentre(w, 2));
     EXPECT_EQ(enabledButtons(w).size(), 15u);
 }
 

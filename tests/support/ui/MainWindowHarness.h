@@ -35,7 +35,7 @@ public:
     }
     bool getAttributes(Handle h, HidAttributes& a) override { return inner_.getAttributes(h, a); }
     bool writeOutputReport(Handle h, const HidReportBytes& r) override { return inner_.writeOutputReport(h, r); }
-    bool getFeatureReport(Handle h, HidReportBytes& r) override { return inner_.getFeatureReport(h, r); }
+    int getFeatureReport(Handle h, HidReportBytes& r) override { return inner_.getFeatureReport(h, r); }
     void close(Handle h) override { inner_.close(h); }
 
 private:
