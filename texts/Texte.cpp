@@ -119,6 +119,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 106 */ "Die Datei konnte nicht geschrieben werden; eine vorhandene Datei bleibt unverändert:",
         /* 107 */ "Das Tagebuch konnte nicht in das Werkzeug geschrieben werden. Der Text bleibt hier erhalten; bitte erneut schreiben.",
         /* 108 */ "Das Tagebuch im Werkzeug weicht vom hier noch nicht geschriebenen Text ab. Den Text jetzt in das Werkzeug schreiben?",
+        /* 109 */ "Diese Zyklen konnten nicht gelesen werden; ihre Blöcke sind als „nicht gelesen“ markiert und zeigen keine Werte:",
+        /* 110 */ "Diese Zyklen haben einen ungültigen Dateikopf; ihre Blöcke zeigen keine Kurve:",
+        /* 111 */ "nicht gelesen",
+        /* 112 */ "Datei beschädigt",
     },
     { // English
         /*   0 */ "Analysis Software for battery powered Pressing- and cutting machines",
@@ -230,6 +234,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 106 */ "The file could not be written; an existing file is left unchanged:",
         /* 107 */ "The diary could not be written to the tool. The text is kept here; please write it again.",
         /* 108 */ "The diary in the tool differs from the text here that was not written yet. Write the text to the tool now?",
+        /* 109 */ "These cycles could not be read; their blocks are marked “not read” and show no values:",
+        /* 110 */ "These cycles have an invalid file header; their blocks show no curve:",
+        /* 111 */ "not read",
+        /* 112 */ "file damaged",
     },
     { // French
         /*   0 */ "Logiciel d'analyse pour outils electro-hydrauliques",
@@ -341,6 +349,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 106 */ "Le fichier n'a pas pu être écrit ; un fichier existant reste inchangé :",
         /* 107 */ "Le journal n'a pas pu être écrit dans l'outil. Le texte est conservé ici ; veuillez l'écrire à nouveau.",
         /* 108 */ "Le journal de l'outil diffère du texte affiché ici, qui n'a pas encore été écrit. Écrire ce texte dans l'outil maintenant ?",
+        /* 109 */ "Ces cycles n'ont pas pu être lus ; leurs blocs sont marqués « non lu » et ne montrent aucune valeur :",
+        /* 110 */ "Ces cycles ont un en-tête de fichier invalide ; leurs blocs ne montrent aucune courbe :",
+        /* 111 */ "non lu",
+        /* 112 */ "fichier endommagé",
     },
     { // Spanish
         /*   0 */ "Programa de análisis para herramientas electro-hidráulicas de batería",
@@ -452,6 +464,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 106 */ "No se ha podido escribir el archivo; un archivo existente no se modifica:",
         /* 107 */ "No se ha podido escribir el diario en la herramienta. El texto se conserva aquí; escríbalo de nuevo.",
         /* 108 */ "El diario de la herramienta difiere del texto mostrado aquí, que aún no se ha escrito. ¿Escribir el texto en la herramienta ahora?",
+        /* 109 */ "Estos ciclos no se pudieron leer; sus bloques están marcados como «no leído» y no muestran valores:",
+        /* 110 */ "Estos ciclos tienen una cabecera de archivo no válida; sus bloques no muestran curva:",
+        /* 111 */ "no leído",
+        /* 112 */ "archivo dañado",
     },
     { // Italian
         /*   0 */ "Software di analisi per utensili a pressione e da taglio",
@@ -563,6 +579,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 106 */ "Impossibile scrivere il file; un file esistente resta invariato:",
         /* 107 */ "Impossibile scrivere il diario nell'utensile. Il testo resta qui; scriverlo di nuovo.",
         /* 108 */ "Il diario nell'utensile differisce dal testo qui presente, non ancora scritto. Scrivere ora il testo nell'utensile?",
+        /* 109 */ "Questi cicli non sono stati letti; i loro blocchi sono contrassegnati «non letto» e non mostrano valori:",
+        /* 110 */ "Questi cicli hanno un'intestazione di file non valida; i loro blocchi non mostrano la curva:",
+        /* 111 */ "non letto",
+        /* 112 */ "file danneggiato",
     },
     { // Swedish
         /*   0 */ "Analysprogramvara för sladdlösa (ackumulator-, batteridrivna) press- och skärverktyg",
@@ -674,6 +694,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 106 */ "Filen kunde inte skrivas; en befintlig fil lämnas oförändrad:",
         /* 107 */ "Dagboken kunde inte skrivas till verktyget. Texten finns kvar här; skriv den igen.",
         /* 108 */ "Dagboken i verktyget skiljer sig från texten här, som inte har skrivits än. Skriva texten till verktyget nu?",
+        /* 109 */ "Dessa cykler kunde inte läsas; deras block är märkta ”ej läst” och visar inga värden:",
+        /* 110 */ "Dessa cykler har ett ogiltigt filhuvud; deras block visar ingen kurva:",
+        /* 111 */ "ej läst",
+        /* 112 */ "filen skadad",
     },
     { // Finnish
         /*   0 */ "Analyysiohjelma akkukäyttöisille prässi- ja leikkuutyökaluille",
@@ -785,6 +809,10 @@ constexpr const char* kTexts[LanguageCount][TextCount] = {
         /* 106 */ "Tiedostoa ei voitu kirjoittaa; olemassa oleva tiedosto säilyy ennallaan:",
         /* 107 */ "Päiväkirjaa ei voitu kirjoittaa työkaluun. Teksti säilyy tässä; kirjoita se uudelleen.",
         /* 108 */ "Työkalun päiväkirja poikkeaa tässä olevasta tekstistä, jota ei ole vielä kirjoitettu. Kirjoitetaanko teksti työkaluun nyt?",
+        /* 109 */ "Näitä jaksoja ei voitu lukea; niiden lohkot on merkitty ”ei luettu” eivätkä ne näytä arvoja:",
+        /* 110 */ "Näiden jaksojen tiedostootsake on virheellinen; niiden lohkot eivät näytä käyrää:",
+        /* 111 */ "ei luettu",
+        /* 112 */ "tiedosto vioittunut",
     },
 };
 
