@@ -51,6 +51,11 @@ int alignmentFlags(const ReportObject& o)
     return flags;
 }
 
+QRectF innerRect(const ReportObject& o)
+{
+    return o.geometry.adjusted(TextGapX, TextGapY, -TextGapX, -TextGapY);
+}
+
 void drawText(QPainter& p, const ReportObject& o)
 {
     const QRectF r = o.geometry;
@@ -73,11 +78,6 @@ void drawText(QPainter& p, const ReportObject& o)
         if (o.frameBottom)
             p.drawLine(r.bottomLeft(), r.bottomRight());
     }
-}
-
-QRectF innerRect(const ReportObject& o)
-{
-    return o.geometry.adjusted(TextGapX, TextGapY, -TextGapX, -TextGapY);
 }
 
 void drawPicture(QPainter& p, const ReportObject& o)

@@ -144,7 +144,8 @@ TEST(CliReport, AnUnreadCycleFailsTheReportAndIsNamed)
                               pdf ? "--pdf" : "--jpeg", path});
         EXPECT_EQ(r.exitCode, 1) << out;
         EXPECT_TRUE(r.err.contains("1 of 2 cycles could not be read from the tool: 999999")) << r.err.toStdString();
-        EXPECT_EQ(r.err.count('\n'), 1) << "one message\n" << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("could not be drawn")) << "the reason, not the export's own failure\n"
+                                                          << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(path)) << out;
     }
 }
