@@ -120,8 +120,15 @@ inline constexpr int DiaryTooLong = 105;
 inline constexpr int FileWriteFailed = 106;
 inline constexpr int DiaryWriteFailed = 107;
 inline constexpr int DiaryRewriteQuestion = 108;
+// Before the multi-cycle report's preview: the cycles that could not be read, or whose header is
+// invalid, each followed by their names, one per line.
+inline constexpr int ReportCyclesUnread = 109;
+inline constexpr int ReportCyclesDamaged = 110;
+// In a block of the multi-cycle report: the cycle was not read / its file is damaged.
+inline constexpr int ReportCycleUnreadMark = 111;
+inline constexpr int ReportCycleDamagedMark = 112;
 
 // Ids run from 0 to Count - 1.
-inline constexpr int Count = 109;
+inline constexpr int Count = 113;
 
 }  // namespace TextId
