@@ -120,8 +120,22 @@ inline constexpr int DiaryTooLong = 105;
 inline constexpr int FileWriteFailed = 106;
 inline constexpr int DiaryWriteFailed = 107;
 inline constexpr int DiaryRewriteQuestion = 108;
+// A diary memo holds text that was not written: %1 is the page's caption. The three answers follow.
+inline constexpr int DiaryUnwrittenQuestion = 109;
+inline constexpr int DiaryWriteNow = 110;
+inline constexpr int DiaryDiscard = 111;
+inline constexpr int DiaryKeepEditing = 112;
+// A typed value refused before anything is sent: %1 the field's caption, %2 the text, %3 and %4
+// the smallest and largest value the field holds.
+inline constexpr int InvalidNumber = 113;
+// The status bar without a tool.
+inline constexpr int NoToolConnected = 114;
+// The status bar after a file was saved: %1 its path.
+inline constexpr int FileSavedAt = 115;
+// The status bar after a controller board was programmed: %1 the image and the port.
+inline constexpr int BoardProgrammed = 116;
 
 // Ids run from 0 to Count - 1.
-inline constexpr int Count = 109;
+inline constexpr int Count = 117;
 
 }  // namespace TextId

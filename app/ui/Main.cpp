@@ -370,6 +370,11 @@ void THauptDialog::readInfoLinks()
 
 void THauptDialog::closeEvent(QCloseEvent* event)
 {
+    // A diary on its way finishes first; typed diary text is written, discarded or kept on purpose.
+    if (!closed_ && !diaries_->settleBeforeClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -590,8 +595,8 @@ void THauptDialog::loadTool()
 
 void THauptDialog::loadDiaries()
 {
-    diaries_->ReadDiary(DiaryKind::Customer);
-    diaries_->ReadDiary(DiaryKind::Service);
+    diaries_->ReadDiary(DiaryKind::Customer, DiaryFeature::ReadCause::ToolConnected);
+    diaries_->ReadDiary(DiaryKind::Service, DiaryFeature::ReadCause::ToolConnected);
 }
 
 void THauptDialog::updateDiagnostics()

@@ -15,10 +15,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,33 @@ bool QtPrompts::question(const QString& caption, const QString& text, PromptIcon
     QMessageBox box(toIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool QtPrompts::confirm(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+int QtPrompts::choose(const QString& caption, const QString& text, const QStringList& buttons, int defaultButton,
+                      int cancelButton)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent_);
+    std::vector<QPushButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        // The cancel button is the one Escape and the close button press; its role says so.
+        const auto role = i == cancelButton ? QMessageBox::RejectRole : QMessageBox::ActionRole;
+        added.push_back(box.addButton(buttons[i], role));
+    }
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(added.size()))
+        box.setDefaultButton(added[static_cast<std::size_t>(defaultButton)]);
+    if (cancelButton >= 0 && cancelButton < static_cast<int>(added.size()))
+        box.setEscapeButton(added[static_cast<std::size_t>(cancelButton)]);
+    box.exec();
+    const auto it = std::find(added.begin(), added.end(), box.clickedButton());
+    return it == added.end() ? cancelButton : static_cast<int>(it - added.begin());
 }
 
 std::optional<QString> QtPrompts::inputBox(const QString& caption, const QString& prompt, const QString& defaultText)

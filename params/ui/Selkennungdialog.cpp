@@ -15,8 +15,3 @@ TSelKennungDlg::TSelKennungDlg(QWidget* owner) : QDialog(owner), ui_(std::make_u
 }
 
 TSelKennungDlg::~TSelKennungDlg() = default;
-
-void TSelKennungDlg::reject()
-{
-    done(CancelResult);
-}

@@ -62,8 +62,7 @@ void TDateTimeDlg::BtnOkClick()
                                    ui_->EditMonat->text(), ui_->EditJahr->text());
     if (!t)
         return;
-    if (!prompts_.question(QStringLiteral("Service"), LangText(languageIndex_, TextId::QuestionSetDateTime),
-                           PromptIcon::Question))
+    if (!prompts_.confirm(QStringLiteral("Service"), LangText(languageIndex_, TextId::QuestionSetDateTime)))
         return;
     // Whole minutes: the seconds start at 0. The status refresh shows what the tool made of it.
     link_.CmdSetTime(t->hour, t->minute, 0);
