@@ -26,6 +26,7 @@
 #include "status/ToolInfoBlock.h"
 #include "status/ui/StatusFeature.h"
 
+#include "ui/KeyboardOrder.h"
 #include "ui_Main.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -96,6 +98,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     ui_->setupUi(this);
     setUpForm();
     setUpAnchors();
+    setReadingTabOrder(*this);
 
     link_ = std::make_unique<TUsbHidInterface>(services.hid, services.clock);
     state_.IniPath = services.paths.iniPath();
@@ -177,6 +180,17 @@ void THauptDialog::setUpForm()
         link->installEventFilter(this);
         // Captions come from a hand-edited settings file: show them as written, not as rich text.
         link->setTextFormat(Qt::PlainText);
+    }
+
+    // Tab moves on from the memos; Ctrl+Tab types a tab character.
+    for (QPlainTextEdit* memo : {ui.Kundentagebuch, ui.Servicetagebuch, ui.PrintInfo})
+        letTabLeave(*memo);
+    // Flags and links answer the keyboard as they answer the mouse (Space or Enter).
+    for (QLabel* label : {ui.ImgDe, ui.ImgGb, ui.ImgFr, ui.ImgEsp, ui.ImgIt, ui.ImgSw, ui.ImgFin, ui.LblLink01, ui.LblLink02,
+                          ui.LblLink03, ui.LblLink04, ui.LblLink05, ui.LblLink06, ui.LblLink07, ui.LblLink08, ui.LblLink09,
+                          ui.LblLink10}) {
+        label->setFocusPolicy(Qt::TabFocus);
+        label->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted palette(text); }"));
     }
 
     ui.DebugMemo->setMaximumBlockCount(DebugMemoMaxLines);
@@ -435,7 +449,14 @@ void THauptDialog::FormResize()
 
 void THauptDialog::updateStatusPanelText()
 {
-    ui_->StatusBar->setPanelText(PanelText, link_->Connected ? parameterText(state_.parameterBlock.MaschNr) : QString());
+    QString text;
+    if (!state_.StatusNote.isEmpty() && services_.clock.tickMs() < state_.StatusNoteUntilMs)
+        text = state_.StatusNote;
+    else if (link_->Connected)
+        text = parameterText(state_.parameterBlock.MaschNr);
+    else
+        text = LangText(state_.LanguageIndex, TextId::NoToolConnected);
+    ui_->StatusBar->setPanelText(PanelText, text);
 }
 
 void THauptDialog::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect)
@@ -609,6 +630,20 @@ void THauptDialog::updateDiagnostics()
 
 bool THauptDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (widget->parentWidget() == ui_->GroupBoxLanguage) {
+                LanguageClicked(watched);
+                return true;
+            }
+            if (widget->parentWidget() == ui_->TS_Info) {
+                LinkClicked(watched);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -1,5 +1,6 @@
 // TDateTimeDlg: the tool clock dialog.
 #include "service/ui/Datetimedialog.h"
+#include "ui/KeyboardOrder.h"
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
@@ -20,6 +21,7 @@ TDateTimeDlg::TDateTimeDlg(QWidget* owner, TUsbHidInterface& link, Clock& clock,
       languageIndex_(languageIndex)
 {
     ui_->setupUi(this);
+    setReadingTabOrder(*this);
     // A sizeable border rather than a fixed dialog frame; the layouts keep the edits in place.
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setSizeGripEnabled(true);
