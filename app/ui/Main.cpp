@@ -90,6 +90,49 @@ void setTabShown(QTabWidget& pages, QWidget* page, bool shown)
         pages.removeTab(index);
 }
 
+// A caption longer in some language than the room before its value pushes the value (an edit, a
+// label, a spin box) along its row, as far as the value's own width allows, so that the two never
+// touch. Positions are taken from the form's design each time, so a shorter language gets them back.
+void keepCaptionsClear(QWidget& group)
+{
+    constexpr int Gap = 6, RowTolerance = 4;
+    static const char* const DesignX = "pdDesignX";
+    static const char* const DesignWidth = "pdDesignWidth";
+    const QList<QWidget*> children = group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        if (!w->property(DesignX).isValid()) {
+            w->setProperty(DesignX, w->x());
+            w->setProperty(DesignWidth, w->width());
+        }
+        w->setGeometry(w->property(DesignX).toInt(), w->y(), w->property(DesignWidth).toInt(), w->height());
+    }
+    for (QWidget* w : children) {
+        auto* caption = qobject_cast<QLabel*>(w);
+        if (!caption || !caption->objectName().startsWith(QLatin1String("Cap")) || caption->isHidden())
+            continue;
+        QWidget* value = nullptr;
+        for (QWidget* other : children)
+            if (other != caption && std::abs(other->y() - caption->y()) <= RowTolerance && other->x() > caption->x() &&
+                (!value || other->x() < value->x()))
+                value = other;
+        if (!value)
+            continue;
+        const int needed = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + Gap;
+        int shift = std::min(needed - value->x(), value->width() / 3);
+        if (!qobject_cast<QLabel*>(value)) {
+            // A control keeps its width: it moves only into the room before its right-hand neighbour.
+            int room = group.width() - value->x() - value->width();
+            for (QWidget* other : children)
+                if (other != value && std::abs(other->y() - value->y()) <= RowTolerance && other->x() > value->x())
+                    room = std::min(room, other->x() - value->x() - value->width() - 2);
+            shift = std::min(shift, room);
+        }
+        if (shift > 0)
+            value->setGeometry(value->x() + shift, value->y(), value->width() - (qobject_cast<QLabel*>(value) ? shift : 0),
+                               value->height());
+    }
+}
+
 }  // namespace
 
 THauptDialog::THauptDialog(Services& services, QWidget* parent)
@@ -160,6 +203,11 @@ void THauptDialog::setUpForm()
     setTabShown(*ui.PageControl, ui.TS_Debug, services_.debug);
     ui.Button1->setVisible(services_.manufacturer || services_.reports);
     ui.Button2->setVisible(services_.manufacturer || services_.reports);
+
+    // With every page shown (manufacturer, production, debug) the tabs need more room than there is:
+    // they scroll rather than shorten their captions.
+    ui.PageControl->setElideMode(Qt::ElideNone);
+    ui.PageControl->setUsesScrollButtons(true);
 
     // The calendar starts on today's date.
     ui.Calendar->setSelectedDate(services_.clock.now().date());
@@ -378,6 +426,10 @@ void THauptDialog::readInfoLinks()
         // The first two links keep their language captions (texts 61 and 62).
         if (n >= 3)
             label->setText(text);
+        // A long caption gets the page's width, and its whole text as a tip where even that is short.
+        const int room = ui.TS_Info->width() - label->x() - 8;
+        label->resize(std::max(label->width(), std::min(label->sizeHint().width(), room)), label->height());
+        label->setToolTip(label->sizeHint().width() > label->width() ? label->text() : QString());
         label->setVisible(true);
     }
 }
@@ -768,6 +820,10 @@ void THauptDialog::ApplyLanguage()
     };
     for (const auto& [id, control] : captions)
         setCaption(*ui.PageControl, control, text(id));
+
+    for (QWidget* group : {static_cast<QWidget*>(ui.GbInfo), static_cast<QWidget*>(ui.GroupBoxMessdaten),
+                           static_cast<QWidget*>(ui.GroupBoxAwKurve)})
+        keepCaptionsClear(*group);
 
     applyReportEngineStrings();
     applyQtTranslation();

@@ -24,7 +24,7 @@ public:
         FileDialogRequest file;    // for OpenFile / SaveFile
         PrintDialogRequest print;  // for Print
         bool defaultNo = false;    // a Question whose default button is No (confirm)
-        QStringList buttons;       // for Choice
+        QStringList buttons{};     // for Choice
         int defaultButton = -1;    // for Choice
         int cancelButton = -1;     // for Choice
     };
