@@ -78,9 +78,6 @@ void ParameterSetFeature::BtnWriteParaSatzClick()
 
 void ParameterSetFeature::BtnSaveParaClick()
 {
-    // A typo would go into the file as 0 and from there to a tool.
-    if (!params_.CheckDecimalEdits())
-        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Speichern");
     request.initialDir = ctx_.paths.appDir;

@@ -35,7 +35,7 @@ TEST(Keyboard, TabRunsThroughThePagesInReadingOrder)
         {ui.BtnSetDateTimeHersteller, ui.BtnResetService, ui.EditServiceZaehler, ui.BtnSetSn, ui.EditMaschNr,
          ui.BtnFormatSD, ui.BtnKalRun, ui.BtnFwUpdate, ui.BtnWriteParaSatz, ui.CbConfigFiles, ui.CbWriteParaDateTime,
          ui.CbWriteParaDelData, ui.CbWriteParaDelSz},
-        {ui.ImgDe, ui.ImgGb, ui.ImgFr, ui.ImgEsp, ui.ImgIt, ui.ImgSw, ui.ImgFin},
+        {ui.ImgFr, ui.ImgGb, ui.ImgDe, ui.ImgIt, ui.ImgSw, ui.ImgEsp, ui.ImgFin},
     };
     for (const auto& order : pages) {
         SCOPED_TRACE(order.front()->objectName().toStdString());

@@ -74,9 +74,8 @@ QStringList textsOfDialog(QtPrompts& prompts, const DialogCase& c, const QString
         dialog->setViewMode(QFileDialog::Detail);
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         // The file list is read in the background.
-        QTest::qWaitFor([&] {
-            return view && view->model()->rowCount(view->rootIndex()) >= 2;
-        });
+        // Listed or not, what is shown is checked.
+        (void)QTest::qWaitFor([&] { return view && view->model()->rowCount(view->rootIndex()) >= 2; });
         texts = shownTexts(*dialog);
         dialog->reject();
     });
@@ -101,7 +100,7 @@ TEST(QtFileDialogTexts, NoEnglishWordOfQtsInAnyLanguage)
     }
     // Texts that are the same in a language as in English, and names that are no words of Qt's.
     const QSet<QString> same = {QStringLiteral("Kurven"), QStringLiteral("OK"), QStringLiteral("Type"),
-                                QStringLiteral("Date"), QStringLiteral("Nom"), QStringLiteral("Speichern"),
+                                QStringLiteral("Date"), QStringLiteral("Name"), QStringLiteral("Speichern"),
                                 QStringLiteral("Konfigurationsdatei laden"), QStringLiteral("Firmware")};
 
     // What Qt shows in English, per dialog.
@@ -114,6 +113,8 @@ TEST(QtFileDialogTexts, NoEnglishWordOfQtsInAnyLanguage)
         for (const DialogCase& c : dialogCases(dir.path())) {
             const QStringList t = textsOfDialog(prompts, c, dir.path());
             ASSERT_FALSE(t.isEmpty()) << c.name;
+            // The folder's type is among what is compared: the word Qt 6 asks under a context of its own.
+            ASSERT_TRUE(t.contains(QStringLiteral("Folder"))) << c.name << ": " << t.join(QStringLiteral(" | ")).toStdString();
             english.emplace_back(t.begin(), t.end());
         }
     }

@@ -5,6 +5,7 @@
 
 #include "texts/Texte.h"
 #include "service/ui/Datetimedialog.h"
+#include "service/ui/DiaryFeature.h"
 #include "ui_Datetimedialog.h"
 #include "ui_Main.h"
 
