@@ -93,8 +93,9 @@ SensorCalibrationResult runSensorCalibration(ParameterBlockAccess& access, TUsbH
         prompts.inputBox(LangText(languageIndex, TextId::Calibration), QStringLiteral("Kalibrierkraft [KN] "), QString());
     const float p = calibrationPressure(answer, access.currentBlock().Kolbendurchmesser);
     if (p == 0.0f) {
-        // A cancelled box ends quietly; a typo is said, and nothing is written.
-        if (answer)
+        // A cancelled box ends quietly, and so does a tool without a piston (nothing to convert);
+        // a typo is said, and nothing is written.
+        if (answer && access.currentBlock().Kolbendurchmesser != 0)
             prompts.message(QStringLiteral("Error"),
                             LangText(languageIndex, TextId::InvalidNumber)
                                 .arg(QStringLiteral("Kalibrierkraft [KN]"), *answer, QStringLiteral("0"),

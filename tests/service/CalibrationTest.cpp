@@ -56,6 +56,8 @@ TEST(CalibrationRun, ForcesInNewtons)
         {"45,5", "54.6", std::nullopt},  // the comma is replaced when the edit is left, not here
         {"abc", "1", std::nullopt},
         {"5000000", "1", std::nullopt},  // more newtons than 32 bits hold
+        {"-1", "1", std::nullopt},       // would reach the tool as 4294966296 N
+        {"45.5", "-0.001", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.nominal) + " / " + c.reached);
