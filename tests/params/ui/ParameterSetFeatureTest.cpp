@@ -318,7 +318,7 @@ TEST(ParameterSetFiles, AFailedSaveKeepsTheFileAndSaysSo)
         FileLayerOverride use(failing);
         h.prompts.answerFile(path);
         if (c.answerKennung)
-            h.prompts.answerDialog([](QDialog&) { return 0; });
+            h.prompts.answerDialog([](QDialog&) { return TSelKennungDlg::KennungKTV; });
         (h.ui().*c.button)->click();
         EXPECT_EQ(readFile(path), edited);
         const auto m = h.prompts.messages();
