@@ -3,6 +3,7 @@
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
+#include "params/ParameterConversions.h"
 #include "tests/params/ParameterSetFakeAccess.h"
 #include "tests/support/ScriptedHidPlatform.h"
 #include "tests/support/ScriptedPrompts.h"
