@@ -188,10 +188,11 @@ TEST(SensorCalibration, AttemptsThatEndWithoutWriting)
         EXPECT_EQ(f.access.current.CntDs0bar, c.cntDs0bar);
         EXPECT_EQ(f.access.current.CntDs1000bar, 2222);
         EXPECT_EQ(f.prompts.shown().size(), (c.asks ? 1u : 0u) + (c.refuses ? 1u : 0u));
-        if (c.refuses)
+        if (c.refuses) {
             EXPECT_EQ(f.prompts.messages().at(0).text,
                       LangText(LangGerman, TextId::InvalidNumber)
                           .arg(QStringLiteral("Kalibrierkraft [KN]"), *c.answer, QStringLiteral("0"), forceRange(40).maximum));
+        }
     }
 }
 
