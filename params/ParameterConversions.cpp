@@ -122,8 +122,12 @@ std::optional<std::uint16_t> checkedForceToPressure(const QString& text, std::ui
 DecimalRange forceRange(std::uint8_t diameterMm)
 {
     // The largest whole kN whose pressure still fits: what the edit will show again afterwards.
+    // Single precision on the way there and back: the neighbours of the estimate decide.
+    const auto fits = [diameterMm](double f) { return checkedForceToPressure(QString::number(f, 'f', 0), diameterMm).has_value(); };
     double kN = std::floor(PressureToForce(65535, diameterMm));
-    while (kN > 0 && !checkedForceToPressure(QString::number(kN, 'f', 0), diameterMm))
+    for (int step = 0; step < 64 && fits(kN + 1.0); ++step)
+        kN += 1.0;
+    while (kN > 0 && !fits(kN))
         kN -= 1.0;
     return {QStringLiteral("0"), QString::number(kN, 'f', 0)};
 }
