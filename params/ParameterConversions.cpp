@@ -91,6 +91,47 @@ std::uint32_t returnTimeTextToMs(const QString& text)
     return truncTo32(static_cast<double>(seconds) * 1000.0).value_or(0);
 }
 
+std::optional<std::uint32_t> checkedThousandths(const QString& text)
+{
+    const std::optional<double> v = parseDecimal(text);
+    if (!v || *v < 0.0)
+        return std::nullopt;
+    return truncTo32(*v * 1000.0);
+}
+
+std::optional<std::uint32_t> checkedReturnTimeMs(const QString& text)
+{
+    const std::optional<double> v = parseDecimal(text);
+    if (!v || *v < 0.0)
+        return std::nullopt;
+    const float seconds = static_cast<float>(*v);
+    return truncTo32(static_cast<double>(seconds) * 1000.0);
+}
+
+std::optional<std::uint16_t> checkedForceToPressure(const QString& text, std::uint8_t diameterMm)
+{
+    const std::optional<double> v = parseDecimal(text);
+    if (!v || *v < 0.0 || diameterMm == 0)
+        return std::nullopt;
+    const double bar = std::trunc(static_cast<double>(ForceToPressure(static_cast<float>(*v), diameterMm)));
+    if (!std::isfinite(bar) || bar > 65535.0)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(bar);
+}
+
+DecimalRange forceRange(std::uint8_t diameterMm)
+{
+    // The largest whole kN whose pressure still fits: what the edit will show again afterwards.
+    // Single precision on the way there and back: the neighbours of the estimate decide.
+    const auto fits = [diameterMm](double f) { return checkedForceToPressure(QString::number(f, 'f', 0), diameterMm).has_value(); };
+    double kN = std::floor(PressureToForce(65535, diameterMm));
+    for (int step = 0; step < 64 && fits(kN + 1.0); ++step)
+        kN += 1.0;
+    while (kN > 0 && !fits(kN))
+        kN -= 1.0;
+    return {QStringLiteral("0"), QString::number(kN, 'f', 0)};
+}
+
 QString thousandthsText(std::uint32_t value) { return QString::asprintf("%.1f", value * 0.001); }
 
 QString withDecimalPoint(const QString& text)

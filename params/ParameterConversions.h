@@ -35,6 +35,25 @@ std::optional<std::uint32_t> parseThousandths(const QString& text);
 // The status page's return time: parsed, held in single precision, × 1000 truncated toward zero;
 // 0 for text that does not parse. Single precision makes 2.3 s come out as 2299 ms.
 std::uint32_t returnTimeTextToMs(const QString& text);
+// --- what a decimal edit may send ----------------------------------------------------------------
+// A typed value is checked against the field it goes to before anything is sent: text that is no
+// number, a negative value, or one beyond the field is refused (it would otherwise reach the tool
+// as 0 or as a wrapped 32-bit value).
+struct DecimalRange {
+    QString minimum, maximum;  // as the refusal names them
+};
+// Seconds or volts into an unsigned 32-bit field of thousandths: 0 to 4294967.295.
+std::optional<std::uint32_t> checkedThousandths(const QString& text);
+inline const DecimalRange ThousandthsRange{QStringLiteral("0"), QStringLiteral("4294967.295")};
+// The status page's return time, in single precision as returnTimeTextToMs takes it; refused where
+// that value is negative or has no 32-bit form (single precision reaches only 4294967.2 s).
+std::optional<std::uint32_t> checkedReturnTimeMs(const QString& text);
+inline const DecimalRange ReturnTimeRange{QStringLiteral("0"), QStringLiteral("4294967.2")};
+// A switch-off force in kN as bar for the 16-bit field: 0 to the force of 65535 bar on the piston;
+// nullopt also without a piston diameter.
+std::optional<std::uint16_t> checkedForceToPressure(const QString& text, std::uint8_t diameterMm);
+DecimalRange forceRange(std::uint8_t diameterMm);
+
 // "%.1f" of value × 0.001: milliseconds as seconds, millivolts as volts.
 QString thousandthsText(std::uint32_t value);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,18 @@ public:
     virtual void message(const QString& caption, const QString& text, PromptIcon icon) = 0;
     // A Yes/No question; true for Yes.
     virtual bool question(const QString& caption, const QString& text, PromptIcon icon = PromptIcon::Question) = 0;
+    // A Yes/No question before changing or erasing something: No is the default button, so a
+    // stray Enter changes nothing. True for Yes.
+    virtual bool confirm(const QString& caption, const QString& text) { return question(caption, text); }
+    // A question with buttons of its own, in order; the index of the one chosen. Enter chooses
+    // defaultButton, Escape and the window's close button cancelButton. Without an override the
+    // answer is cancelButton.
+    virtual int choose(const QString& caption, const QString& text, const QStringList& buttons, int defaultButton,
+                       int cancelButton)
+    {
+        (void)caption, (void)text, (void)buttons, (void)defaultButton;
+        return cancelButton;
+    }
     // A single-line input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
     // File dialogs; nullopt when cancelled, otherwise the chosen path.

@@ -25,8 +25,9 @@ std::optional<std::uint16_t> readSensor(TUsbHidInterface& link)
 
 std::optional<CalibrationForces> calibrationRunForces(const QString& nominalKn, const QString& calibrationKn)
 {
-    const std::optional<std::uint32_t> nominal = parseThousandths(nominalKn);
-    const std::optional<std::uint32_t> calibration = parseThousandths(calibrationKn);
+    // A negative force would reach the tool as a huge one.
+    const std::optional<std::uint32_t> nominal = checkedThousandths(nominalKn);
+    const std::optional<std::uint32_t> calibration = checkedThousandths(calibrationKn);
     if (!nominal || !calibration)
         return std::nullopt;
     return CalibrationForces{*nominal, *calibration};
@@ -51,7 +52,7 @@ float calibrationPressure(const std::optional<QString>& forceKn, std::uint8_t pi
     const std::optional<double> kN = parseDecimal(withDecimalPoint(*forceKn));
     // Far beyond any press; the conversion to bar would leave single precision.
     constexpr double MaxForceKn = 1e30;
-    if (!kN || std::fabs(*kN) > MaxForceKn)
+    if (!kN || *kN < 0.0 || *kN > MaxForceKn)
         return 0.0f;
     return ForceToPressure(static_cast<float>(*kN), pistonDiameterMm);
 }
@@ -91,8 +92,17 @@ SensorCalibrationResult runSensorCalibration(ParameterBlockAccess& access, TUsbH
     const std::optional<QString> answer =
         prompts.inputBox(LangText(languageIndex, TextId::Calibration), QStringLiteral("Kalibrierkraft [KN] "), QString());
     const float p = calibrationPressure(answer, access.currentBlock().Kolbendurchmesser);
-    if (p == 0.0f)
+    if (p == 0.0f) {
+        // A cancelled box ends quietly, and so does a tool without a piston (nothing to convert);
+        // a typo is said, and nothing is written.
+        if (answer && access.currentBlock().Kolbendurchmesser != 0)
+            prompts.message(QStringLiteral("Error"),
+                            LangText(languageIndex, TextId::InvalidNumber)
+                                .arg(QStringLiteral("Kalibrierkraft [KN]"), *answer, QStringLiteral("0"),
+                                     forceRange(access.currentBlock().Kolbendurchmesser).maximum),
+                            PromptIcon::Exclamation);
         return SensorCalibrationResult::Ended;
+    }
 
     const std::optional<std::uint16_t> r1 = readSensor(link);
     if (!r1)

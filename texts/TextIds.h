@@ -127,8 +127,22 @@ inline constexpr int ReportCyclesDamaged = 110;
 // In a block of the multi-cycle report: the cycle was not read / its file is damaged.
 inline constexpr int ReportCycleUnreadMark = 111;
 inline constexpr int ReportCycleDamagedMark = 112;
+// A diary memo holds text that was not written: %1 is the page's caption. The three answers follow.
+inline constexpr int DiaryUnwrittenQuestion = 113;
+inline constexpr int DiaryWriteNow = 114;
+inline constexpr int DiaryDiscard = 115;
+inline constexpr int DiaryKeepEditing = 116;
+// A typed value refused before anything is sent: %1 the field's caption, %2 the text, %3 and %4
+// the smallest and largest value the field holds.
+inline constexpr int InvalidNumber = 117;
+// The status bar without a tool.
+inline constexpr int NoToolConnected = 118;
+// The status bar after a file was saved: %1 its path.
+inline constexpr int FileSavedAt = 119;
+// The status bar after a controller board was programmed: %1 the image and the port.
+inline constexpr int BoardProgrammed = 120;
 
 // Ids run from 0 to Count - 1.
-inline constexpr int Count = 113;
+inline constexpr int Count = 121;
 
 }  // namespace TextId

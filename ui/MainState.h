@@ -29,6 +29,10 @@ struct MainState {
     // The controller-programming library, loaded on first use; closing the window frees it.
     bool LibraryLoaded = false;
     std::function<void()> FreeLibrary;
+    // What was just done and where ("Gespeichert: ..."), shown in the status bar's text panel until
+    // StatusNoteUntilMs on the clock's tick count.
+    QString StatusNote;
+    std::uint64_t StatusNoteUntilMs = 0;
     // Chart state (plot geometry, bands, snapshot, current path) is owned by the curves feature.
 };
 

@@ -26,6 +26,7 @@
 #include "status/ToolInfoBlock.h"
 #include "status/ui/StatusFeature.h"
 
+#include "ui/KeyboardOrder.h"
 #include "ui_Main.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -88,6 +90,49 @@ void setTabShown(QTabWidget& pages, QWidget* page, bool shown)
         pages.removeTab(index);
 }
 
+// A caption longer in some language than the room before its value pushes the value (an edit, a
+// label, a spin box) along its row, as far as the value's own width allows, so that the two never
+// touch. Positions are taken from the form's design each time, so a shorter language gets them back.
+void keepCaptionsClear(QWidget& group)
+{
+    constexpr int Gap = 6, RowTolerance = 4;
+    static const char* const DesignX = "pdDesignX";
+    static const char* const DesignWidth = "pdDesignWidth";
+    const QList<QWidget*> children = group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        if (!w->property(DesignX).isValid()) {
+            w->setProperty(DesignX, w->x());
+            w->setProperty(DesignWidth, w->width());
+        }
+        w->setGeometry(w->property(DesignX).toInt(), w->y(), w->property(DesignWidth).toInt(), w->height());
+    }
+    for (QWidget* w : children) {
+        auto* caption = qobject_cast<QLabel*>(w);
+        if (!caption || !caption->objectName().startsWith(QLatin1String("Cap")) || caption->isHidden())
+            continue;
+        QWidget* value = nullptr;
+        for (QWidget* other : children)
+            if (other != caption && std::abs(other->y() - caption->y()) <= RowTolerance && other->x() > caption->x() &&
+                (!value || other->x() < value->x()))
+                value = other;
+        if (!value)
+            continue;
+        const int needed = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + Gap;
+        int shift = std::min(needed - value->x(), value->width() / 3);
+        if (!qobject_cast<QLabel*>(value)) {
+            // A control keeps its width: it moves only into the room before its right-hand neighbour.
+            int room = group.width() - value->x() - value->width();
+            for (QWidget* other : children)
+                if (other != value && std::abs(other->y() - value->y()) <= RowTolerance && other->x() > value->x())
+                    room = std::min(room, other->x() - value->x() - value->width() - 2);
+            shift = std::min(shift, room);
+        }
+        if (shift > 0)
+            value->setGeometry(value->x() + shift, value->y(), value->width() - (qobject_cast<QLabel*>(value) ? shift : 0),
+                               value->height());
+    }
+}
+
 }  // namespace
 
 THauptDialog::THauptDialog(Services& services, QWidget* parent)
@@ -96,6 +141,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     ui_->setupUi(this);
     setUpForm();
     setUpAnchors();
+    setReadingTabOrder(*this);
 
     link_ = std::make_unique<TUsbHidInterface>(services.hid, services.clock);
     state_.IniPath = services.paths.iniPath();
@@ -158,6 +204,11 @@ void THauptDialog::setUpForm()
     ui.Button1->setVisible(services_.manufacturer || services_.reports);
     ui.Button2->setVisible(services_.manufacturer || services_.reports);
 
+    // With every page shown (manufacturer, production, debug) the tabs need more room than there is:
+    // they scroll rather than shorten their captions.
+    ui.PageControl->setElideMode(Qt::ElideNone);
+    ui.PageControl->setUsesScrollButtons(true);
+
     // The calendar starts on today's date.
     ui.Calendar->setSelectedDate(services_.clock.now().date());
 
@@ -177,6 +228,17 @@ void THauptDialog::setUpForm()
         link->installEventFilter(this);
         // Captions come from a hand-edited settings file: show them as written, not as rich text.
         link->setTextFormat(Qt::PlainText);
+    }
+
+    // Tab moves on from the memos; Ctrl+Tab types a tab character.
+    for (QPlainTextEdit* memo : {ui.Kundentagebuch, ui.Servicetagebuch, ui.PrintInfo})
+        letTabLeave(*memo);
+    // Flags and links answer the keyboard as they answer the mouse (Space or Enter).
+    for (QLabel* label : {ui.ImgDe, ui.ImgGb, ui.ImgFr, ui.ImgEsp, ui.ImgIt, ui.ImgSw, ui.ImgFin, ui.LblLink01, ui.LblLink02,
+                          ui.LblLink03, ui.LblLink04, ui.LblLink05, ui.LblLink06, ui.LblLink07, ui.LblLink08, ui.LblLink09,
+                          ui.LblLink10}) {
+        label->setFocusPolicy(Qt::TabFocus);
+        label->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted palette(text); }"));
     }
 
     ui.DebugMemo->setMaximumBlockCount(DebugMemoMaxLines);
@@ -364,12 +426,21 @@ void THauptDialog::readInfoLinks()
         // The first two links keep their language captions (texts 61 and 62).
         if (n >= 3)
             label->setText(text);
+        // A long caption gets the page's width, and its whole text as a tip where even that is short.
+        const int room = ui.TS_Info->width() - label->x() - 8;
+        label->resize(std::max(label->width(), std::min(label->sizeHint().width(), room)), label->height());
+        label->setToolTip(label->sizeHint().width() > label->width() ? label->text() : QString());
         label->setVisible(true);
     }
 }
 
 void THauptDialog::closeEvent(QCloseEvent* event)
 {
+    // A diary on its way finishes first; typed diary text is written, discarded or kept on purpose.
+    if (!closed_ && !diaries_->settleBeforeClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -430,7 +501,14 @@ void THauptDialog::FormResize()
 
 void THauptDialog::updateStatusPanelText()
 {
-    ui_->StatusBar->setPanelText(PanelText, link_->Connected ? parameterText(state_.parameterBlock.MaschNr) : QString());
+    QString text;
+    if (!state_.StatusNote.isEmpty() && services_.clock.tickMs() < state_.StatusNoteUntilMs)
+        text = state_.StatusNote;
+    else if (link_->Connected)
+        text = parameterText(state_.parameterBlock.MaschNr);
+    else
+        text = LangText(state_.LanguageIndex, TextId::NoToolConnected);
+    ui_->StatusBar->setPanelText(PanelText, text);
 }
 
 void THauptDialog::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect)
@@ -591,8 +669,8 @@ void THauptDialog::loadTool()
 
 void THauptDialog::loadDiaries()
 {
-    diaries_->ReadDiary(DiaryKind::Customer);
-    diaries_->ReadDiary(DiaryKind::Service);
+    diaries_->ReadDiary(DiaryKind::Customer, DiaryFeature::ReadCause::ToolConnected);
+    diaries_->ReadDiary(DiaryKind::Service, DiaryFeature::ReadCause::ToolConnected);
 }
 
 void THauptDialog::updateDiagnostics()
@@ -605,6 +683,20 @@ void THauptDialog::updateDiagnostics()
 
 bool THauptDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (widget->parentWidget() == ui_->GroupBoxLanguage) {
+                LanguageClicked(watched);
+                return true;
+            }
+            if (widget->parentWidget() == ui_->TS_Info) {
+                LinkClicked(watched);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -729,6 +821,10 @@ void THauptDialog::ApplyLanguage()
     };
     for (const auto& [id, control] : captions)
         setCaption(*ui.PageControl, control, text(id));
+
+    for (QWidget* group : {static_cast<QWidget*>(ui.GbInfo), static_cast<QWidget*>(ui.GroupBoxMessdaten),
+                           static_cast<QWidget*>(ui.GroupBoxAwKurve)})
+        keepCaptionsClear(*group);
 
     applyReportEngineStrings();
     applyQtTranslation();

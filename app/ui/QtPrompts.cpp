@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLocale>
@@ -15,10 +16,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,16 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
     if (save)
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     prepare(dialog, request);
+    // Qt's list starts with columns of fixed widths that cut long names, sizes and dates.
+    dialog.setViewMode(QFileDialog::Detail);
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 460)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -104,6 +118,33 @@ bool QtPrompts::question(const QString& caption, const QString& text, PromptIcon
     QMessageBox box(toIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool QtPrompts::confirm(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+int QtPrompts::choose(const QString& caption, const QString& text, const QStringList& buttons, int defaultButton,
+                      int cancelButton)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent_);
+    std::vector<QPushButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        // The cancel button is the one Escape and the close button press; its role says so.
+        const auto role = i == cancelButton ? QMessageBox::RejectRole : QMessageBox::ActionRole;
+        added.push_back(box.addButton(buttons[i], role));
+    }
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(added.size()))
+        box.setDefaultButton(added[static_cast<std::size_t>(defaultButton)]);
+    if (cancelButton >= 0 && cancelButton < static_cast<int>(added.size()))
+        box.setEscapeButton(added[static_cast<std::size_t>(cancelButton)]);
+    box.exec();
+    const auto it = std::find(added.begin(), added.end(), box.clickedButton());
+    return it == added.end() ? cancelButton : static_cast<int>(it - added.begin());
 }
 
 std::optional<QString> QtPrompts::inputBox(const QString& caption, const QString& prompt, const QString& defaultText)

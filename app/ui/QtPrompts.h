@@ -15,6 +15,9 @@ public:
 
     void message(const QString& caption, const QString& text, PromptIcon icon) override;
     bool question(const QString& caption, const QString& text, PromptIcon icon = PromptIcon::Question) override;
+    bool confirm(const QString& caption, const QString& text) override;
+    int choose(const QString& caption, const QString& text, const QStringList& buttons, int defaultButton,
+               int cancelButton) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;

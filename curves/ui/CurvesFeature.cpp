@@ -16,9 +16,11 @@
 #include "link/Usbhidinterface.h"
 #include "platform/Prompts.h"
 
+#include "ui/StatusNote.h"
 #include "ui_Main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPrinter>
@@ -270,6 +272,8 @@ void CurvesFeature::BtnSaveChartClick()
     if (!writeJpegFile(picture(ChartImage::PrintImage), *path))
         ctx_.prompts.message(QStringLiteral("Error"), fileWriteFailedText(ctx_.state.LanguageIndex, *path),
                              PromptIcon::Error);
+    else
+        showStatusNote(ctx_, LangText(ctx_.state.LanguageIndex, TextId::FileSavedAt).arg(QDir::toNativeSeparators(*path)));
 }
 
 void CurvesFeature::PrintInfoChange()

@@ -1,5 +1,6 @@
 // The multi-cycle report dialog: day, cycle list and the report of the selected cycles.
 #include "curves/ui/Druckdlg.h"
+#include "ui/KeyboardOrder.h"
 
 #include "ui/MainContext.h"
 #include "ui/MainState.h"
@@ -20,6 +21,7 @@ TDruckDlg::TDruckDlg(CurvesFeature& curves, QWidget* parent)
     : QDialog(parent), curves_(curves), ui_(std::make_unique<Ui::TDruckDlg>())
 {
     ui_->setupUi(this);
+    setReadingTabOrder(*this);
     // Resizable; the controls keep their places as the form laid them out.
     setSizeGripEnabled(true);
     ui_->Calendar->setSelectedDate(curves_.context().clock.now().date());

@@ -166,8 +166,51 @@ void ParameterFeature::BtnReadParaClick()
     ShowParameterBlock();
 }
 
+void ParameterFeature::refuseNumber(const QString& caption, const QString& text, const DecimalRange& range)
+{
+    ctx_.prompts.message(QStringLiteral("Error"),
+                         LangText(ctx_.state.LanguageIndex, TextId::InvalidNumber)
+                             .arg(caption, text, range.minimum, range.maximum),
+                         PromptIcon::Exclamation);
+}
+
+bool ParameterFeature::CheckDecimalEdits()
+{
+    Ui::THauptDialog& ui = ctx_.ui;
+    const std::uint8_t diameter = ctx_.state.parameterBlock.Kolbendurchmesser;
+    const struct {
+        QLineEdit* edit;
+        QLabel* caption;
+        bool force;
+    } edits[] = {
+        {ui.EditRlz, ui.LabelRlz, false},
+        {ui.EditMaxPz, ui.LabelMaxPz, false},
+        {ui.EditMinUbattEinsch, ui.LabelMinUbattEinsch, false},
+        {ui.EditMinUbattWarnung, ui.LabelMinUbattWarnung, false},
+        // Without a piston diameter the switch-off edits are not taken at all.
+        {ui.EditAbschaltdruckMin, ui.LabelAbschaltdruckMin, true},
+        {ui.EditAbschaltdruckMax, ui.LabelAbschaltdruckMax, true},
+    };
+    for (const auto& e : edits) {
+        if (e.force && diameter == 0)
+            continue;
+        // The switch-off edits are taken with their comma replaced; the others as typed.
+        const QString text = e.force ? withDecimalPoint(e.edit->text()) : e.edit->text();
+        const bool ok = e.force ? checkedForceToPressure(text, diameter).has_value()
+                                : checkedThousandths(text).has_value();
+        if (ok)
+            continue;
+        refuseNumber(e.caption->text(), e.edit->text(), e.force ? forceRange(diameter) : ThousandthsRange);
+        e.edit->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void ParameterFeature::BtnWriteParaClick()
 {
+    if (!CheckDecimalEdits())
+        return;
     TakeParameterEdits();
     WriteParameterBlock();
     ReadParameterBlock();
@@ -191,9 +234,15 @@ void ParameterFeature::changeOneField(Change change)
 
 void ParameterFeature::BtnSetRlzClick()
 {
-    // Taken before the read, which shows the tool's old value in the same edit.
-    const std::uint32_t ms = returnTimeTextToMs(ctx_.ui.EditRlzKunde->text());
-    changeOneField([ms](ParameterBlock& b) { b.Ruecklaufzeit = ms; });
+    // Taken before the read, which shows the tool's old value in the same edit. A typo is refused
+    // before anything goes to the tool: it would be written as 0 or as a wrapped 32-bit value.
+    const QString text = ctx_.ui.EditRlzKunde->text();
+    const std::optional<std::uint32_t> ms = checkedReturnTimeMs(text);
+    if (!ms) {
+        refuseNumber(LangText(ctx_.state.LanguageIndex, TextId::CapRuecklaufzeit), text, ReturnTimeRange);
+        return;
+    }
+    changeOneField([value = *ms](ParameterBlock& b) { b.Ruecklaufzeit = value; });
 }
 
 void ParameterFeature::BtnSetSnClick()

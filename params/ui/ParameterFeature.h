@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+struct DecimalRange;
+
 class ParameterFeature : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +22,9 @@ public:
     void WriteParameterBlock();
     // The parameter tab's edits into the current block.
     void TakeParameterEdits();
+    // The decimal edits of the parameter tab that go to the tool: true when every one holds a value
+    // its field takes; otherwise the first that does not is named in a message and focused.
+    bool CheckDecimalEdits();
     // Focus-out of the decimal edits: the first "," becomes ".".
     void CheckDecimalSeparator(QObject* sender);
 
@@ -40,6 +45,8 @@ private:
     template <typename Change>
     void changeOneField(Change change);
     void reportTransfer(bool ok);
+    // The refusal of a typed value: caption of its field, the text, the range.
+    void refuseNumber(const QString& caption, const QString& text, const DecimalRange& range);
 
     MainContext& ctx_;
 };

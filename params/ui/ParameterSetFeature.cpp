@@ -86,9 +86,12 @@ void ParameterSetFeature::BtnSaveParaClick()
     const std::optional<QString> path = ctx_.prompts.saveFile(request);
     if (!path)
         return;
-    params_.TakeParameterEdits();
     TSelKennungDlg dialog(&ctx_.window);
     const int kennung = ctx_.prompts.execDialog(dialog);
+    // Escape or the close button: the technician wants nothing written.
+    if (kennung == TSelKennungDlg::CancelResult)
+        return;
+    params_.TakeParameterEdits();
     // The current block keeps its own identifier; only the file gets the chosen one.
     if (!ParameterSetFile(*path).saveFrom(ctx_.state.parameterBlock, static_cast<std::uint32_t>(kennung)))
         reportUnwritten(*path);

@@ -1,11 +1,13 @@
 // TSelKennungDlg: three buttons, each closing the dialog with its identifier.
 #include "params/ui/Selkennungdialog.h"
+#include "ui/KeyboardOrder.h"
 
 #include "ui_Selkennungdialog.h"
 
 TSelKennungDlg::TSelKennungDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TSelKennungDlg>())
 {
     ui_->setupUi(this);
+    setReadingTabOrder(*this);
     // A sizeable border rather than a fixed dialog frame.
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setSizeGripEnabled(true);
@@ -15,8 +17,3 @@ TSelKennungDlg::TSelKennungDlg(QWidget* owner) : QDialog(owner), ui_(std::make_u
 }
 
 TSelKennungDlg::~TSelKennungDlg() = default;
-
-void TSelKennungDlg::reject()
-{
-    done(CancelResult);
-}

@@ -14,19 +14,14 @@ public:
     static constexpr int KennungKTW = 0x00000101;
     static constexpr int KennungKTV = 0x00000201;
     static constexpr int KennungKRZ = 0x00000002;
-    // Closing the dialog any other way gives the platform's cancel code, which the files have
-    // always taken as the third identifier.
-    static constexpr int CancelResult = 2;
-    static_assert(CancelResult == KennungKRZ);
+    // Closing the dialog any other way (Escape, the close button) cancels the save.
+    static constexpr int CancelResult = QDialog::Rejected;
+    static_assert(CancelResult != KennungKTW && CancelResult != KennungKTV && CancelResult != KennungKRZ);
 
     explicit TSelKennungDlg(QWidget* owner);
     ~TSelKennungDlg() override;
 
     Ui::TSelKennungDlg& ui() { return *ui_; }
-
-public slots:
-    // The window's close button and Escape.
-    void reject() override;
 
 private:
     std::unique_ptr<Ui::TSelKennungDlg> ui_;

@@ -2,6 +2,7 @@
 // update dialog.
 #include "production/ui/ControllerFeature.h"
 
+#include "texts/Texte.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/Infodlg.h"
 #include "ui/MainState.h"
@@ -12,9 +13,11 @@
 #include "platform/serial/PosixSerialPort.h"
 #include "service/ui/FirmwareFeature.h"
 
+#include "ui/StatusNote.h"
 #include "ui_Main.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -128,6 +131,9 @@ bool ControllerFeature::ProgramController(const QString& hexPath, bool start)
         bench_.libraryPort,
     };
     const bool ok = ::ProgramController(pc, {hexPath, start, ui.CbUnprotect->isChecked(), false});
+    if (ok)
+        showStatusNote(ctx_, LangText(ctx_.state.LanguageIndex, TextId::BoardProgrammed)
+                                 .arg(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(hexPath), settings.port.openName())));
     // The loader's flag: the main window frees the library when it closes.
     ctx_.state.LibraryLoaded = libraries_.loaded();
     return ok;

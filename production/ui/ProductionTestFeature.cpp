@@ -120,9 +120,20 @@ int ProductionTestFeature::runHeld(int n)
     ui.BtnBlProg->setEnabled(false);
     ui.BtnTest->setEnabled(false);
     ui.BtnFwProg->setEnabled(false);
+    // The single tests' "..." buttons would do nothing during a run; they must not look as if they would.
+    const std::array<QPushButton*, 9> single = {ui.BtnTestLed,  ui.BtnTestTaster,      ui.BtnTestSd,
+                                                ui.BtnTestRtc,  ui.BtnTestUbatt,       ui.BtnTestTemp,
+                                                ui.BtnTestMotorRechts, ui.BtnTestMotorLinks, ui.BtnTestStandby};
+    std::array<bool, 9> singleWasEnabled{};
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        singleWasEnabled[i] = single[i]->isEnabled();
+        single[i]->setEnabled(false);
+    }
 
     const int result = test_->RunProductionTest(n);
 
+    for (std::size_t i = 0; i < single.size(); ++i)
+        single[i]->setEnabled(singleWasEnabled[i]);
     // The monitor enables BtnTest and BtnFwProg again while a tool is connected.
     ui.BtnBlProg->setEnabled(true);
     if (closeRequested_) {

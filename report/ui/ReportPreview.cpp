@@ -27,6 +27,8 @@ namespace report {
 namespace {
 // Room for an A4 page at 100 % beside the outline, where the screen has it.
 constexpr QSize PreferredSize(1100, 900);
+// Room left on the screen for the window manager's frame (title bar and borders).
+constexpr QMargins FrameAllowance(8, 34, 8, 8);
 
 // A step of a long job in a progress window: false once its user cancelled.
 PageProgress stepsOf(ProgressPrompt& window)
@@ -57,7 +59,6 @@ ReportPreview::ReportPreview(PreparedReport prepared, PreviewServices services, 
     bar->setMovable(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(bar);
 
     const auto add = [&](const QString& name, const QString& text, void (ReportPreview::*slot)()) {
         QAction* a = bar->addAction(text);
@@ -83,7 +84,19 @@ ReportPreview::ReportPreview(PreparedReport prepared, PreviewServices services, 
     add(QStringLiteral("BtnNext"), s.next, &ReportPreview::nextPage);
     add(QStringLiteral("BtnLast"), s.last, &ReportPreview::lastPage);
     bar->addSeparator();
-    add(QStringLiteral("BtnClose"), s.close, &QDialog::reject);
+    // On its own bar at the right end: a narrow (or scaled) screen pushes the page buttons into the
+    // bar's overflow menu, never the way out.
+    QAction* close = add(QStringLiteral("BtnClose"), s.close, &QDialog::reject);
+    bar->removeAction(close);
+    auto* closeBar = new QToolBar(this);
+    closeBar->setObjectName(QStringLiteral("CloseBar"));
+    closeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    closeBar->setMovable(false);
+    closeBar->addAction(close);
+    auto* top = new QHBoxLayout;
+    top->addWidget(bar, 1);
+    top->addWidget(closeBar);
+    layout->insertLayout(0, top);
 
     auto* body = new QHBoxLayout;
     layout->addLayout(body, 1);
@@ -119,7 +132,13 @@ ReportPreview::ReportPreview(PreparedReport prepared, PreviewServices services, 
     view_->updatePreview();
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(QPoint(0, 0), PreferredSize);
-    resize(PreferredSize.boundedTo(screen.size()));
+    // The frame as well as the client area must fit: the window manager's title bar and borders
+    // come on top of the size given here.
+    const QMargins frame = FrameAllowance;
+    resize(PreferredSize.boundedTo(screen.size().shrunkBy(frame)));
+    move(screen.topLeft() + QPoint(frame.left(), frame.top()) +
+         QPoint((screen.width() - frame.left() - frame.right() - width()) / 2,
+                (screen.height() - frame.top() - frame.bottom() - height()) / 2));
     showPage(1);
 }
 

@@ -1,5 +1,6 @@
 // TDateTimeDlg: the tool clock dialog.
 #include "service/ui/Datetimedialog.h"
+#include "ui/KeyboardOrder.h"
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
@@ -20,6 +21,7 @@ TDateTimeDlg::TDateTimeDlg(QWidget* owner, TUsbHidInterface& link, Clock& clock,
       languageIndex_(languageIndex)
 {
     ui_->setupUi(this);
+    setReadingTabOrder(*this);
     // A sizeable border rather than a fixed dialog frame; the layouts keep the edits in place.
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setSizeGripEnabled(true);
@@ -62,8 +64,7 @@ void TDateTimeDlg::BtnOkClick()
                                    ui_->EditMonat->text(), ui_->EditJahr->text());
     if (!t)
         return;
-    if (!prompts_.question(QStringLiteral("Service"), LangText(languageIndex_, TextId::QuestionSetDateTime),
-                           PromptIcon::Question))
+    if (!prompts_.confirm(QStringLiteral("Service"), LangText(languageIndex_, TextId::QuestionSetDateTime)))
         return;
     // Whole minutes: the seconds start at 0. The status refresh shows what the tool made of it.
     link_.CmdSetTime(t->hour, t->minute, 0);

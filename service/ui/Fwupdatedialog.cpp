@@ -1,5 +1,6 @@
 // The firmware update dialog: waiting for the tool, the update run and its messages.
 #include "service/ui/Fwupdatedialog.h"
+#include "ui/KeyboardOrder.h"
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
@@ -23,6 +24,7 @@ TFwUpdateDlg::TFwUpdateDlg(QWidget* owner, TUsbHidInterface& link, Clock& clock,
       presetHexPath_(presetHexPath.left(MaxPresetPathChars))
 {
     ui_->setupUi(this);
+    setReadingTabOrder(*this);
     // Sizeable: the instruction grows with the dialog.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 

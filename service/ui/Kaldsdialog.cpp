@@ -1,5 +1,6 @@
 // TKalDsDlg: the pressure-sensor calibration dialog.
 #include "service/ui/Kaldsdialog.h"
+#include "ui/KeyboardOrder.h"
 
 #include "texts/Texte.h"
 #include "service/Calibration.h"
@@ -17,6 +18,7 @@ TKalDsDlg::TKalDsDlg(QWidget* owner, TUsbHidInterface& link, Prompts& prompts, P
       languageIndex_(languageIndex)
 {
     ui_->setupUi(this);
+    setReadingTabOrder(*this);
     // A sizeable border rather than a fixed dialog frame.
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setSizeGripEnabled(true);

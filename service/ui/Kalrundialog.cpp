@@ -1,5 +1,6 @@
 // TKalRunDlg: the calibration-run dialog.
 #include "service/ui/Kalrundialog.h"
+#include "ui/KeyboardOrder.h"
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
@@ -14,6 +15,7 @@ TKalRunDlg::TKalRunDlg(QWidget* owner, TUsbHidInterface& link, Prompts& prompts,
     : QDialog(owner), ui_(std::make_unique<Ui::TKalRunDlg>()), link_(link), prompts_(prompts), languageIndex_(languageIndex)
 {
     ui_->setupUi(this);
+    setReadingTabOrder(*this);
     // A sizeable border rather than a fixed dialog frame.
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setSizeGripEnabled(true);

@@ -44,8 +44,8 @@ bool ServiceFeature::eventFilter(QObject* watched, QEvent* event)
 
 bool ServiceFeature::ask(int textId)
 {
-    return ctx_.prompts.question(QStringLiteral("Service"), LangText(ctx_.state.LanguageIndex, textId),
-                                 PromptIcon::Question);
+    // Every question here precedes changing or erasing the tool's records: No is the default.
+    return ctx_.prompts.confirm(QStringLiteral("Service"), LangText(ctx_.state.LanguageIndex, textId));
 }
 
 void ServiceFeature::openDateTimeDialog()

@@ -374,3 +374,46 @@ TEST(ParameterEdits, SerialNumberKeepsTheLastTwoBytes)
         EXPECT_EQ(b.MaschNr[31], 0x41);
     }
 }
+
+// What a decimal edit may send: a number its field holds, nothing else.
+TEST(CheckedDecimals, RefuseWhatTheFieldCannotHold)
+{
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> thousandths, returnTimeMs;
+    } cases[] = {
+        {"2.3", 2300u, 2299u},  // the return time in single precision, as the tool always got it
+        {"0", 0u, 0u},
+        {" 1e3 ", 1000000u, 1000000u},
+        {"4294967.295", 4294967295u, std::nullopt},  // single precision rounds it beyond 32 bits
+        {"4294967.2", 4294967200u, 4294967000u},
+        {"4294967.296", std::nullopt, std::nullopt},
+        {"1e12", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},
+        {"-0.001", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"2,5", std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(checkedThousandths(QString::fromLatin1(c.text)), c.thousandths);
+        EXPECT_EQ(checkedReturnTimeMs(QString::fromLatin1(c.text)), c.returnTimeMs);
+    }
+}
+
+TEST(CheckedDecimals, ForcesUpToTheLargestPressureOfTheField)
+{
+    for (const std::uint8_t d : {std::uint8_t{20}, std::uint8_t{40}, std::uint8_t{255}}) {
+        SCOPED_TRACE(d);
+        const QString max = forceRange(d).maximum;
+        const auto bar = checkedForceToPressure(max, d);
+        ASSERT_TRUE(bar.has_value());
+        EXPECT_GT(*bar, 60000);  // within a kilonewton of the top
+        EXPECT_FALSE(checkedForceToPressure(QString::number(max.toInt() + 1), d));
+        EXPECT_FALSE(checkedForceToPressure(QStringLiteral("-1"), d));
+        EXPECT_EQ(checkedForceToPressure(QStringLiteral("0"), d), std::uint16_t{0});
+    }
+    EXPECT_FALSE(checkedForceToPressure(QStringLiteral("10"), 0));  // no piston, no pressure
+}

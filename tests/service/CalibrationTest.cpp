@@ -3,6 +3,7 @@
 
 #include "texts/Texte.h"
 #include "link/Usbhidinterface.h"
+#include "params/ParameterConversions.h"
 #include "tests/params/ParameterSetFakeAccess.h"
 #include "tests/support/ScriptedHidPlatform.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -56,6 +57,8 @@ TEST(CalibrationRun, ForcesInNewtons)
         {"45,5", "54.6", std::nullopt},  // the comma is replaced when the edit is left, not here
         {"abc", "1", std::nullopt},
         {"5000000", "1", std::nullopt},  // more newtons than 32 bits hold
+        {"-1", "1", std::nullopt},       // would reach the tool as 4294966296 N
+        {"45.5", "-0.001", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.nominal) + " / " + c.reached);
@@ -156,10 +159,12 @@ TEST(SensorCalibration, AttemptsThatEndWithoutWriting)
         std::uint8_t diameter;
         bool asks;
         std::uint16_t cntDs0bar;  // the program's copy afterwards
+        bool refuses = false;     // the typed force is named in a message
     } cases[] = {
         {"cancelled", false, false, std::nullopt, 40, true, 400},
-        {"zero force", false, false, QStringLiteral("0"), 40, true, 400},
-        {"unparsable force", false, false, QStringLiteral("viel"), 40, true, 400},
+        {"zero force", false, false, QStringLiteral("0"), 40, true, 400, true},
+        {"unparsable force", false, false, QStringLiteral("viel"), 40, true, 400, true},
+        {"negative force", false, false, QStringLiteral("-88"), 40, true, 400, true},
         {"no piston", false, false, QStringLiteral("88"), 0, true, 400},
         {"second read fails", false, true, QStringLiteral("88"), 40, true, 400},
         {"first read fails", true, false, QStringLiteral("88"), 40, false, 111},
@@ -182,7 +187,12 @@ TEST(SensorCalibration, AttemptsThatEndWithoutWriting)
         EXPECT_TRUE(f.access.written.empty());
         EXPECT_EQ(f.access.current.CntDs0bar, c.cntDs0bar);
         EXPECT_EQ(f.access.current.CntDs1000bar, 2222);
-        EXPECT_EQ(f.prompts.shown().size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(f.prompts.shown().size(), (c.asks ? 1u : 0u) + (c.refuses ? 1u : 0u));
+        if (c.refuses) {
+            EXPECT_EQ(f.prompts.messages().at(0).text,
+                      LangText(LangGerman, TextId::InvalidNumber)
+                          .arg(QStringLiteral("Kalibrierkraft [KN]"), *c.answer, QStringLiteral("0"), forceRange(40).maximum));
+        }
     }
 }
 

@@ -29,7 +29,7 @@ std::vector<ScriptedPrompts::Shown> ScriptedPrompts::messages() const
 
 bool ScriptedPrompts::scriptDone() const
 {
-    return answers_.empty() && inputs_.empty() && files_.empty() && prints_.empty() && dialogs_.empty();
+    return answers_.empty() && choices_.empty() && inputs_.empty() && files_.empty() && prints_.empty() && dialogs_.empty();
 }
 
 void ScriptedPrompts::message(const QString& caption, const QString& text, PromptIcon icon)
@@ -46,6 +46,35 @@ bool ScriptedPrompts::question(const QString& caption, const QString& text, Prom
         return false;
     const bool a = answers_.front();
     answers_.pop_front();
+    return a;
+}
+
+bool ScriptedPrompts::confirm(const QString& caption, const QString& text)
+{
+    opening(Kind::Question);
+    Shown s{Kind::Question, caption, text, PromptIcon::Question, {}, {}};
+    s.defaultNo = true;
+    shown_.push_back(s);
+    if (answers_.empty())
+        return false;
+    const bool a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+int ScriptedPrompts::choose(const QString& caption, const QString& text, const QStringList& buttons, int defaultButton,
+                            int cancelButton)
+{
+    opening(Kind::Choice);
+    Shown s{Kind::Choice, caption, text, PromptIcon::Question, {}, {}};
+    s.buttons = buttons;
+    s.defaultButton = defaultButton;
+    s.cancelButton = cancelButton;
+    shown_.push_back(s);
+    if (choices_.empty())
+        return cancelButton;
+    const int a = choices_.front();
+    choices_.pop_front();
     return a;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -14,7 +15,7 @@
 
 class ScriptedPrompts final : public Prompts {
 public:
-    enum class Kind { Message, Question, Input, OpenFile, SaveFile, Print, Dialog, Progress };
+    enum class Kind { Message, Question, Input, OpenFile, SaveFile, Print, Dialog, Progress, Choice };
     struct Shown {
         Kind kind;
         QString caption;  // caption or dialog title; for Dialog the form's objectName
@@ -22,11 +23,17 @@ public:
         PromptIcon icon = PromptIcon::None;
         FileDialogRequest file;    // for OpenFile / SaveFile
         PrintDialogRequest print;  // for Print
+        bool defaultNo = false;    // a Question whose default button is No (confirm)
+        QStringList buttons{};     // for Choice
+        int defaultButton = -1;    // for Choice
+        int cancelButton = -1;     // for Choice
     };
 
     // --- script --------------------------------------------------------------------------------
     void answerYes() { answers_.push_back(true); }
     void answerNo() { answers_.push_back(false); }
+    // The next choice box answers with the button at this index.
+    void answerChoice(int index) { choices_.push_back(index); }
     void answerInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
     void answerFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
     void answerPrint(bool accept) { prints_.push_back(accept); }
@@ -54,6 +61,10 @@ public:
     // --- Prompts -------------------------------------------------------------------------------
     void message(const QString& caption, const QString& text, PromptIcon icon) override;
     bool question(const QString& caption, const QString& text, PromptIcon icon) override;
+    bool confirm(const QString& caption, const QString& text) override;
+    // Unscripted: the cancel button.
+    int choose(const QString& caption, const QString& text, const QStringList& buttons, int defaultButton,
+               int cancelButton) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
@@ -71,6 +82,7 @@ private:
     int openProgress_ = 0;
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
+    std::deque<int> choices_;
     std::deque<std::optional<QString>> inputs_;
     std::deque<std::optional<QString>> files_;
     std::deque<bool> prints_;

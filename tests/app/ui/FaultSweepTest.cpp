@@ -75,8 +75,8 @@ const Operation operations[] = {
          EXPECT_EQ(m.back().caption, "Error");
          EXPECT_EQ(m.back().text, LangText(LangGerman, TextId::DiaryWriteFailed));
      },
-     // The tool holds the old diary or a cut one: the load asks to write the memo again.
-     [](MainWindowHarness& h) { h.prompts.answerYes(); },
+     // The tool holds the old diary or a cut one: the load asks what becomes of the memo.
+     [](MainWindowHarness& h) { h.prompts.answerChoice(0); },
      [](MainWindowHarness& h, int k) {
          EXPECT_EQ(h.ui().Kundentagebuch->toPlainText(), typedDiary(k));
          EXPECT_EQ(diaryOnTool(h.tool()), diaryBytesFromText(typedDiary(k)));
@@ -84,7 +84,9 @@ const Operation operations[] = {
          const auto& shown = h.prompts.shown();
          ASSERT_FALSE(shown.empty());
          EXPECT_EQ(shown.back().caption, "Service");
-         EXPECT_EQ(shown.back().text, LangText(LangGerman, TextId::DiaryRewriteQuestion));
+         EXPECT_EQ(shown.back().kind, ScriptedPrompts::Kind::Choice);
+         EXPECT_EQ(shown.back().text,
+                   LangText(LangGerman, TextId::DiaryUnwrittenQuestion).arg(LangText(LangGerman, TextId::TS_KundenTagebuch)));
      }},
     {"parameter-set transfer",
      [](MainWindowHarness& h, int) { h.ui().CbConfigFiles->setCurrentIndex(0); },

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -49,8 +50,9 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 void focusControlOn(QWidget* page)
 {
+    // Not a memo: there Ctrl+Tab types a tab character.
     for (QWidget* c : page->findChildren<QWidget*>())
-        if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+        if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !qobject_cast<QPlainTextEdit*>(c)) {
             c->setFocus();
             return;
         }

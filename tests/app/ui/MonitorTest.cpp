@@ -73,7 +73,7 @@ TEST(ConnectionMonitor, WithoutToolEveryTickMakesOneOpenAttemptAndShowsNothing)
     EXPECT_EQ(w.lampIndex(), 3);
     EXPECT_EQ(lampColour(w), ledCentre(w, 3));
     EXPECT_TRUE(enabledButtons(w).empty());
-    EXPECT_EQ(h.ui().StatusBar->panelText(THauptDialog::PanelText), QString());
+    EXPECT_EQ(h.ui().StatusBar->panelText(THauptDialog::PanelText), LangText(LangGerman, TextId::NoToolConnected));
     EXPECT_EQ(h.ui().LblMaschNr->text(), QString());
     EXPECT_EQ(h.ui().EditRlzKunde->text(), QString());
     EXPECT_TRUE(h.prompts.shown().empty());
@@ -121,7 +121,7 @@ TEST(ConnectionMonitor, LostToolIsSearchedAgainAndItsReadoutsAreEmptied)
     EXPECT_TRUE(enabledButtons(w).empty());
     EXPECT_EQ(h.ui().LblDatum->text(), QString());
     EXPECT_EQ(w.lampIndex(), 3);
-    EXPECT_EQ(h.ui().StatusBar->panelText(THauptDialog::PanelText), QString());
+    EXPECT_EQ(h.ui().StatusBar->panelText(THauptDialog::PanelText), LangText(LangGerman, TextId::NoToolConnected));
 
     h.tool().plugIn();
     h.tick(2);
@@ -392,4 +392,16 @@ TEST(ConnectionMonitor, TickWhileABoxOfATickIsOpenIsSkipped)
     h.prompts.whileOpen = {};
     h.tick();
     EXPECT_EQ(enabledButtons(w).size(), 15u);
+}
+
+TEST(ConnectionMonitor, TheStatusBarSaysWhenNoToolIsConnectedInTheChosenLanguage)
+{
+    MainWindowHarness h({.toolPlugged = false});
+    THauptDialog& w = h.show();
+    for (std::uint32_t lang = 0; lang < LanguageCount; ++lang) {
+        w.state().LanguageIndex = lang;
+        h.tick();
+        EXPECT_EQ(h.ui().StatusBar->panelText(THauptDialog::PanelText), LangText(lang, TextId::NoToolConnected)) << lang;
+        EXPECT_EQ(w.lampIndex(), 3);
+    }
 }

@@ -305,6 +305,8 @@ TEST(ChartOutputForm, SaveProposesCounterAndSerialAndRemembersTheFolder)
     int h = 0;
     EXPECT_EQ(luminanceWidth(first, &h), 700);
     EXPECT_EQ(h, 750);
+    // The status bar says what was done and where.
+    EXPECT_EQ(f.state.StatusNote, LangText(f.state.LanguageIndex, TextId::FileSavedAt).arg(QDir::toNativeSeparators(first)));
 
     f.prompts.answerFile(std::nullopt);  // cancelled: nothing written, the folder stays
     f.curves.BtnSaveChartClick();

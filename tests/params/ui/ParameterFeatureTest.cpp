@@ -7,6 +7,7 @@
 #include "params/ParameterConversions.h"
 #include "ui_Main.h"  // generated here: AUTOUIC only looks at the sources themselves
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -190,19 +191,53 @@ TEST(BtnWriteParaClick, EditRulesReachTheTool)
     }
 }
 
-TEST(BtnWriteParaClick, UnparsableSecondsGiveADebugBoxAndZero)
+TEST(BtnWriteParaClick, ADecimalEditThatIsNoValueOfItsFieldSendsNothingAndSaysWhy)
 {
-    ToolForm f(SimScenario::V2);
+    const struct {
+        const char* name;
+        QLineEdit* Ui::THauptDialog::*edit;
+        const char* text;
+        const char* caption;
+        const char* maximum;
+    } cases[] = {
+        {"letters", &Ui::THauptDialog::EditRlz, "abc", "Rücklaufzeit [s]", "4294967.295"},
+        {"empty", &Ui::THauptDialog::EditMaxPz, "", "Max. Presszeit [s]", "4294967.295"},
+        {"negative", &Ui::THauptDialog::EditMinUbattEinsch, "-1", "UBatt Minimum [V]", "4294967.295"},
+        {"beyond 32 bits", &Ui::THauptDialog::EditMinUbattWarnung, "4294967.296", "UBatt Warnung [V]", "4294967.295"},
+        {"force beyond 65535 bar", &Ui::THauptDialog::EditAbschaltdruckMax, "1e12", "Max. Abschaltdruck [KN]", nullptr},
+        {"negative force", &Ui::THauptDialog::EditAbschaltdruckMin, "-5", "Min. Abschaltdruck [KN]", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolForm f(SimScenario::Sensor);
+        openParameterTab(f);
+        const ParameterBlock before = toolBlock(f.tool);
+        ASSERT_NE(before.Kolbendurchmesser, 0);
+        (f.ui.*c.edit)->setText(QString::fromUtf8(c.text));
+        f.params.BtnWriteParaClick();
+        EXPECT_EQ(count(f.codes(), ParamWrite), 0);
+        EXPECT_EQ(toolBlock(f.tool), before);
+        const auto shown = f.prompts.messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Error"));
+        const QString maximum = c.maximum ? QString::fromLatin1(c.maximum) : forceRange(before.Kolbendurchmesser).maximum;
+        EXPECT_EQ(shown[0].text, LangText(LangGerman, TextId::InvalidNumber)
+                                     .arg(QString::fromUtf8(c.caption), QString::fromUtf8(c.text), "0", maximum));
+    }
+}
+
+TEST(BtnWriteParaClick, TheLargestValuesOfTheFieldsGoThrough)
+{
+    ToolForm f(SimScenario::Sensor);
     openParameterTab(f);
-    f.ui.EditRlz->setText(QStringLiteral("abc"));
+    const std::uint8_t d = toolBlock(f.tool).Kolbendurchmesser;
+    f.ui.EditMaxPz->setText(QStringLiteral("4294967.295"));
+    f.ui.EditAbschaltdruckMax->setText(forceRange(d).maximum);
     f.params.BtnWriteParaClick();
-    const auto shown = f.prompts.messages();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].caption, QStringLiteral("Debug"));
-    EXPECT_EQ(shown[0].text, QStringLiteral("EditRlz: abc"));
-    EXPECT_EQ(shown[0].icon, PromptIcon::Exclamation);
-    EXPECT_EQ(shown[1].text, LangText(LangGerman, 81));
-    EXPECT_EQ(toolBlock(f.tool).Ruecklaufzeit, 0u);
+    EXPECT_EQ(toolBlock(f.tool).MaxPresszeit, 4294967295u);
+    EXPECT_EQ(toolBlock(f.tool).AbschaltdruckMax, checkedForceToPressure(forceRange(d).maximum, d).value());
+    EXPECT_LE(PressureToForce(65535, d) - forceRange(d).maximum.toDouble(), 1.0);
+    expectOneMessage(f.prompts, QStringLiteral("Info"), 81, PromptIcon::Information);
 }
 
 TEST(BtnWriteParaClick, ClearsFlagsAndMovesOffGridPressures)
@@ -271,7 +306,7 @@ TEST(BtnWriteParaClick, FailedTransferIsReported)
 TEST(BtnSetRlzClick, SetsOnlyTheReturnTime)
 {
     struct Case { const char* text; std::uint32_t ms; };
-    const Case cases[] = {{"", 0}, {"2.3", 2299}, {"3,5", 0}, {"4", 4000}};
+    const Case cases[] = {{"2.3", 2299}, {"0", 0}, {"4", 4000}, {" 1e3 ", 1000000}, {"4294967.2", 4294967000u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ToolForm f(SimScenario::V2);
@@ -286,6 +321,32 @@ TEST(BtnSetRlzClick, SetsOnlyTheReturnTime)
         EXPECT_EQ(f.ui.EditRlzKunde->text(), QString::asprintf("%.1f", c.ms * 0.001));
         EXPECT_EQ(f.ui.EditTyp->text(), parameterText(before.Typ));
         expectOneMessage(f.prompts, QStringLiteral("Info"), 81, PromptIcon::Information);
+    }
+}
+
+// A typo would have been written as 0 ms, "-1" as 4294966.3 s, each with the success message.
+TEST(BtnSetRlzClick, ATypoSendsNothingAndSaysWhy)
+{
+    for (const char* text : {"abc", "-1", "1e12", "4294967.296", "", "3,5", "-0.001"}) {
+        SCOPED_TRACE(text);
+        for (const std::uint32_t lang : {LangGerman, LangEnglish, LangSpanish}) {
+            ToolForm f(SimScenario::V2);
+            f.state.LanguageIndex = lang;
+            openParameterTab(f);
+            const ParameterBlock before = toolBlock(f.tool);
+            f.ui.EditRlzKunde->setText(QLatin1String(text));
+            f.ui.BtnSetRlz->click();
+            EXPECT_TRUE(f.tool.receivedRequests().empty());
+            EXPECT_EQ(toolBlock(f.tool), before);
+            EXPECT_EQ(f.ui.EditRlzKunde->text(), QLatin1String(text));  // kept for the correction
+            const auto shown = f.prompts.messages();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, QStringLiteral("Error"));
+            EXPECT_EQ(shown[0].icon, PromptIcon::Exclamation);
+            EXPECT_EQ(shown[0].text, LangText(lang, TextId::InvalidNumber)
+                                         .arg(LangText(lang, TextId::CapRuecklaufzeit), QLatin1String(text), "0",
+                                              "4294967.2"));
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "ui_Selkennungdialog.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +167,33 @@ std::function<int(QDialog&)> kennungDialog(std::function<void(TSelKennungDlg&)> 
 }
 }  // namespace
 
+TEST(ParameterSetSaveButton, CancellingTheIdentifierWritesNothingAndSaysNothing)
+{
+    const struct {
+        const char* name;
+        void (*close)(TSelKennungDlg&);
+    } cases[] = {
+        {"Escape", [](TSelKennungDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close button", [](TSelKennungDlg& d) { d.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowHarness h({.scenario = SimScenario::Sensor});
+        h.showConnected();
+        const ParameterBlock before = h.window().state().parameterBlock;
+        h.ui().EditRlz->setText(QStringLiteral("3.2"));
+        h.prompts.clear();
+        const QString path = h.appDir() + QStringLiteral("/saved.tcf");
+        h.prompts.answerDialog(kennungDialog(c.close));
+        h.prompts.answerFile(path);
+        h.ui().BtnSavePara->click();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ASSERT_EQ(h.prompts.shown().size(), 2u);  // the file and identifier dialogs, no message
+        // The edits were not taken either: the block is the tool's as read.
+        EXPECT_EQ(h.window().state().parameterBlock.Ruecklaufzeit, before.Ruecklaufzeit);
+    }
+}
+
 TEST(ParameterSetSaveButton, WritesTheEditsWithTheChosenIdentifier)
 {
     MainWindowHarness h({.scenario = SimScenario::Sensor});
@@ -177,7 +206,7 @@ TEST(ParameterSetSaveButton, WritesTheEditsWithTheChosenIdentifier)
 
     const QString path = h.appDir() + QStringLiteral("/saved.tcf");
     h.prompts.answerFile(path);
-    h.prompts.answerDialog(kennungDialog([](TSelKennungDlg& d) { d.close(); }));  // the close button
+    h.prompts.answerDialog(kennungDialog([](TSelKennungDlg& d) { d.ui().Button3->click(); }));
     h.ui().BtnSavePara->click();
 
     ASSERT_EQ(h.prompts.shown().size(), 2u);
@@ -289,7 +318,7 @@ TEST(ParameterSetFiles, AFailedSaveKeepsTheFileAndSaysSo)
         FileLayerOverride use(failing);
         h.prompts.answerFile(path);
         if (c.answerKennung)
-            h.prompts.answerDialog([](QDialog&) { return 0; });
+            h.prompts.answerDialog([](QDialog&) { return TSelKennungDlg::KennungKTV; });
         (h.ui().*c.button)->click();
         EXPECT_EQ(readFile(path), edited);
         const auto m = h.prompts.messages();

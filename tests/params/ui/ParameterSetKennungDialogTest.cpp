@@ -1,4 +1,4 @@
-// TSelKennungDlg: the three identifiers from top to bottom, and every other way out giving 2.
+// TSelKennungDlg: the three identifiers from top to bottom, and every other way out cancelling.
 #include "params/ui/Selkennungdialog.h"
 
 #include "ui_Selkennungdialog.h"
@@ -38,19 +38,20 @@ TEST(SelKennungDialog, ButtonsFromTopToBottomCloseWithTheirIdentifier)
     }
 }
 
+// Cancelling is no choice of identifier: the save it belongs to writes nothing.
 TEST(SelKennungDialog, CloseButtonAndEscapeGiveTheCancelCode)
 {
     {
         TSelKennungDlg dlg(nullptr);
         dlg.show();
         dlg.close();
-        EXPECT_EQ(dlg.result(), 2);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
     }
     {
         TSelKennungDlg dlg(nullptr);
         dlg.show();
         QTest::keyClick(&dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.isVisible());
-        EXPECT_EQ(dlg.result(), 2);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
     }
 }

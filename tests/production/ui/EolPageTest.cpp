@@ -134,15 +134,20 @@ TEST_F(EolPage, EachSingleTestButtonRunsItsTestWithoutClosingMessage)
 TEST_F(EolPage, MonitorAndButtonsAreHeldForTheRun)
 {
     h.window().SearchDevice().start();
-    std::vector<std::array<bool, 4>> during;  // monitor, BtnBlProg, BtnTest, BtnFwProg
+    std::vector<std::array<bool, 5>> during;  // monitor, BtnBlProg, BtnTest, BtnFwProg, any "..." button
     eachPass = [&] {
+        bool single = false;
+        for (QPushButton* b : {ui->BtnTestLed, ui->BtnTestTaster, ui->BtnTestSd, ui->BtnTestRtc, ui->BtnTestUbatt,
+                               ui->BtnTestTemp, ui->BtnTestMotorRechts, ui->BtnTestMotorLinks, ui->BtnTestStandby})
+            single = single || b->isEnabled();
         during.push_back({h.window().SearchDevice().isActive(), ui->BtnBlProg->isEnabled(), ui->BtnTest->isEnabled(),
-                          ui->BtnFwProg->isEnabled()});
+                          ui->BtnFwProg->isEnabled(), single});
     };
     QTest::mouseClick(ui->BtnTestRtc, Qt::LeftButton);
     ASSERT_FALSE(during.empty());
     for (const auto& d : during)
-        EXPECT_EQ(d, (std::array<bool, 4>{false, false, false, false}));
+        EXPECT_EQ(d, (std::array<bool, 5>{false, false, false, false, false}));
+    EXPECT_TRUE(ui->BtnTestLed->isEnabled()) << "the single tests are offered again after the run";
     EXPECT_TRUE(h.window().SearchDevice().isActive()) << "restarted after the run";
     EXPECT_TRUE(ui->BtnBlProg->isEnabled());
     EXPECT_FALSE(ui->BtnTest->isEnabled()) << "the monitor's next tick enables it";

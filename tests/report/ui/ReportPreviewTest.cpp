@@ -88,9 +88,10 @@ struct PreviewFixture {
 QStringList actionNames(const ReportPreview& preview)
 {
     QStringList names;
-    for (const QAction* a : preview.findChild<QToolBar*>(QStringLiteral("ToolBar"))->actions())
-        if (!a->isSeparator() && !a->objectName().isEmpty())
-            names << a->objectName();
+    for (const char* bar : {"ToolBar", "CloseBar"})
+        for (const QAction* a : preview.findChild<QToolBar*>(QLatin1String(bar))->actions())
+            if (!a->isSeparator() && !a->objectName().isEmpty())
+                names << a->objectName();
     return names;
 }
 
@@ -118,6 +119,22 @@ TEST(ReportPreview, OffersPrintExportAndNavigationAt100PercentBesideAnOutline)
     ASSERT_EQ(preview->outline()->count(), 4);
     EXPECT_EQ(preview->outline()->item(3)->text(), engineStrings().outlinePage.arg(4));
     EXPECT_TRUE(preview->isModal());
+}
+
+TEST(ReportPreview, ANarrowWindowKeepsTheCloseButtonInSight)
+{
+    PreviewFixture f;
+    const auto preview = f.open(40);
+    preview->resize(560, 500);  // a small screen at 150 %
+    preview->show();
+    QAction* close = preview->findChild<QAction*>(QStringLiteral("BtnClose"));
+    ASSERT_TRUE(close);
+    QToolBar* bar = preview->findChild<QToolBar*>(QStringLiteral("CloseBar"));
+    QWidget* button = bar->widgetForAction(close);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(preview->rect().contains(QRect(button->mapTo(preview.get(), QPoint(0, 0)), button->size())));
+    preview->hide();
 }
 
 TEST(ReportPreview, PageNavigationStaysWithinTheReport)

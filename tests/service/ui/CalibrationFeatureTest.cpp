@@ -263,17 +263,19 @@ TEST(SensorCalibrationDialog, ReadingsAtZeroAndUnderTheTypedForceGiveTheCountAt1
     EXPECT_EQ(f.prompts.messages().back().text, LangText(LangEnglish, 81));
 }
 
-TEST(SensorCalibrationDialog, AttemptsThatEndSilentlyKeepTheDialogOpenAndTheToolUnchanged)
+TEST(SensorCalibrationDialog, AttemptsThatEndKeepTheDialogOpenAndTheToolUnchanged)
 {
     const struct {
         const char* name;
         std::optional<QString> answer;
         std::uint8_t piston;
+        bool says;  // a typed force that is refused is named in a message
     } cases[] = {
-        {"cancelled", std::nullopt, 40},
-        {"zero", QStringLiteral("0"), 40},
-        {"not a number", QStringLiteral("x"), 40},
-        {"no piston", QStringLiteral("88"), 0},
+        {"cancelled", std::nullopt, 40, false},
+        {"zero", QStringLiteral("0"), 40, true},
+        {"not a number", QStringLiteral("x"), 40, true},
+        {"negative", QStringLiteral("-88"), 40, true},
+        {"no piston", QStringLiteral("88"), 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +291,13 @@ TEST(SensorCalibrationDialog, AttemptsThatEndSilentlyKeepTheDialogOpenAndTheTool
         f.ui.BtnKalRun->click();
         EXPECT_EQ(result, -1);
         EXPECT_EQ(f.tool.parameterBlock(), before);
-        EXPECT_TRUE(f.prompts.messages().empty());
+        if (c.says) {
+            ASSERT_EQ(f.prompts.messages().size(), 1u);
+            EXPECT_TRUE(f.prompts.messages()[0].text.contains(*c.answer));
+            EXPECT_EQ(f.prompts.messages()[0].caption, QStringLiteral("Error"));
+        } else {
+            EXPECT_TRUE(f.prompts.messages().empty());
+        }
         EXPECT_EQ(f.state.parameterBlock.CntDs0bar, f.tool.sensorCountAt0);  // only the program's copy
     }
 }

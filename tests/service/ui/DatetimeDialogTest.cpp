@@ -77,6 +77,7 @@ TEST(DateTimeDialog, YesSendsTimeWithZeroSecondsThenDateAndCloses)
     EXPECT_EQ(d.prompts.shown()[0].caption, "Service");
     EXPECT_EQ(d.prompts.shown()[0].text, LangText(LangGerman, 44));
     EXPECT_EQ(d.prompts.shown()[0].icon, PromptIcon::Question);
+    EXPECT_TRUE(d.prompts.shown()[0].defaultNo);
     ASSERT_EQ(d.hid.written.size(), 2u);
     EXPECT_EQ(d.hid.written[0], payloadOf({0x21, 3, 14, 30, 0}));
     EXPECT_EQ(d.hid.written[1], payloadOf({0x23, 4, 5, 11, 0x07, 0xD9}));

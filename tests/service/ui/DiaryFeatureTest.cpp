@@ -83,7 +83,12 @@ TEST(DiaryPages, AFailedReadOrNoToolLeavesTheMemoEmpty)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ServiceForm f;
-        f.ui.Kundentagebuch->setPlainText("what the last tool said");
+        // What the last read brought.
+        openReply(f, 3);
+        chunkReply(f, "old", 3);
+        ASSERT_TRUE(f.diaries.ReadDiary(DiaryKind::Customer));
+        ASSERT_EQ(f.ui.Kundentagebuch->toPlainText(), "old");
+        f.hid.written.clear();
         c.script(f);
         EXPECT_FALSE(f.diaries.ReadDiary(DiaryKind::Customer));
         EXPECT_TRUE(f.ui.Kundentagebuch->toPlainText().isEmpty());

@@ -5,6 +5,7 @@
 
 #include "texts/Texte.h"
 #include "service/ui/Datetimedialog.h"
+#include "service/ui/DiaryFeature.h"
 #include "ui_Datetimedialog.h"
 #include "ui_Main.h"
 
@@ -195,10 +196,10 @@ TEST(ServiceEndToEnd, DiariesComeWithTheToolAndGoBackWithTheButton)
     ASSERT_NE(h.tool().file("STB"), nullptr);
     EXPECT_EQ(std::string(h.tool().file("STB")->begin(), h.tool().file("STB")->end()), expected);
 
-    // Showing the page reads the tool's diary back over whatever the memo held.
-    h.ui().Servicetagebuch->setPlainText("typed, not written");
+    // Showing the page reads the tool's diary back; the memo holds what was written, so it stays.
     h.ui().PageControl->setCurrentWidget(h.ui().TS_ServiceTagebuch);
     EXPECT_EQ(h.ui().Servicetagebuch->toPlainText(), QStringLiteral("Dichtung getauscht\nÖl gewechselt"));
+    EXPECT_FALSE(h.window().diaries().unwritten(DiaryKind::Service));
 
     // An empty memo sends nothing: the tool keeps its diary and the next read brings it back.
     h.ui().Kundentagebuch->clear();

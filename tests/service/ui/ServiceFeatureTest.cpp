@@ -86,6 +86,8 @@ TEST(ServicePage, QuestionThenOneCommandOnYesNothingOnNo)
             EXPECT_EQ(q.caption, "Service");
             EXPECT_EQ(q.text, LangText(LangEnglish, c.question));
             EXPECT_EQ(q.icon, PromptIcon::Question);
+            // A stray Enter must change nothing on the tool.
+            EXPECT_TRUE(q.defaultNo);
             const auto sent = commands(f);
             if (yes) {
                 ASSERT_EQ(sent.size(), 1u);
