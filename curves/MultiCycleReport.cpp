@@ -6,10 +6,36 @@
 #include "curves/PrintPicture.h"
 #include "link/Usbhidinterface.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+
+namespace {
+
+CycleReader toolReader(TUsbHidInterface& link)
+{
+    CycleReader reader;
+    reader.available = [&link] { return link.Connected; };
+    reader.read = [&link](const QString& path) {
+        CycleBuffer buffer{};
+        const int n = link.ReadToolFile(path, buffer);
+        std::vector<std::uint8_t> bytes;
+        if (n > 0)
+            bytes.assign(buffer.begin(), buffer.begin() + std::min<std::size_t>(static_cast<std::size_t>(n), buffer.size()));
+        return bytes;
+    };
+    return reader;
+}
+
+}  // namespace
 
 MultiCycleReport::MultiCycleReport(TUsbHidInterface& link, ReportValues& values, ReportPictureTarget target)
-    : link_(link), values_(values), target_(target)
+    : MultiCycleReport(toolReader(link), values, target)
+{
+}
+
+MultiCycleReport::MultiCycleReport(CycleReader reader, ReportValues& values, ReportPictureTarget target)
+    : reader_(std::move(reader)), values_(values), target_(target)
 {
 }
 
@@ -33,13 +59,13 @@ void MultiCycleReport::takeRecord(int recNo)
     if (!read) {
         // The tool's files do not change while a report is prepared, so one read serves both passes.
         read.emplace();
-        if (link_.Connected) {
+        if (reader_.available()) {
             read->attempted = true;
-            CycleBuffer buffer{};
-            const int n = link_.ReadToolFile(paths_[recNo], buffer);
+            read->bytes = reader_.read(paths_[recNo]);
             ++toolReads_;
-            if (n > 0)
-                read->bytes.assign(buffer.begin(), buffer.begin() + std::min<std::size_t>(n, buffer.size()));
+            // Whatever the source, a file is never longer than the tool's buffer holds.
+            if (read->bytes.size() > CycleBufferSize)
+                read->bytes.clear();
         }
         if (read->bytes.size() < CycleHeaderSize)
             ++failedReads_;

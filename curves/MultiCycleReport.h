@@ -38,10 +38,20 @@ struct ReportPictureTarget {
     ChartState& chart;
 };
 
+// Where the report's cycle files come from: the connected tool, or the archive on the PC.
+struct CycleReader {
+    // False while nothing can be read (no tool connected): the records then show earlier values.
+    std::function<bool()> available;
+    // The bytes of the file at path; fewer than 64 (or none) when it could not be read.
+    std::function<std::vector<std::uint8_t>(const QString& path)> read;
+};
+
 class MultiCycleReport {
 public:
     // values lives for the program run; picture and chart are the main window's.
     MultiCycleReport(TUsbHidInterface& link, ReportValues& values, ReportPictureTarget target);
+    // The same report over files from elsewhere (the archive).
+    MultiCycleReport(CycleReader reader, ReportValues& values, ReportPictureTarget target);
 
     // One path per selected cycle, in list order; forgets ReportRecord and what an earlier report read.
     void setReportPaths(const QStringList& paths);
@@ -59,7 +69,7 @@ public:
     // refers to this object, which must outlive it.
     std::unique_ptr<report::Report> makeReport();
 
-    // How many files were read from the tool since the paths were set.
+    // How many files were read (from the tool or the reader) since the paths were set.
     int toolReads() const { return toolReads_; }
     // How many records showed earlier values because nothing or fewer than 64 bytes could be read.
     int failedReads() const { return failedReads_; }
@@ -73,7 +83,7 @@ private:
     };
     void takeRecord(int recNo);
 
-    TUsbHidInterface& link_;
+    CycleReader reader_;
     ReportValues& values_;
     ReportPictureTarget target_;
     QStringList paths_;

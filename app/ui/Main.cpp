@@ -9,6 +9,8 @@
 #include "ui/EditStart.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/WindowPlacement.h"
+#include "archive/ArchiveSettings.h"
+#include "archive/ui/ArchiveFeature.h"
 #include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
 #include "params/ui/ParameterFeature.h"
@@ -116,6 +118,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
     firmware_ = std::make_unique<FirmwareFeature>(*ctx_);
     controller_ = std::make_unique<ControllerFeature>(*ctx_, *firmware_, services.controllerBench);
     productionTest_ = std::make_unique<ProductionTestFeature>(*ctx_, *controller_);
+    archive_ = std::make_unique<ArchiveFeature>(*ctx_, readArchiveSettings(state_.IniPath, services.paths.appDir));
     showProgramTextsFromTheirStart(*this);
     // The status page shows its most recent cycle through the work-curve chart.
     status_->setCycleChartDrawer([this](const QString& path) { curves_->DrawLatestCycle(path); });
@@ -132,6 +135,7 @@ THauptDialog::~THauptDialog()
 {
     searchDevice_.stop();
     // The features refer to the transport and the form: they go first.
+    archive_.reset();
     productionTest_.reset();
     controller_.reset();
     firmware_.reset();
@@ -732,6 +736,7 @@ void THauptDialog::ApplyLanguage()
     applyReportEngineStrings();
     applyQtTranslation();
     ui.Calendar->setLocale(localeFor(lang));
+    archive_->ApplyLanguage();
 }
 
 void THauptDialog::applyReportEngineStrings()

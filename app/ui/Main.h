@@ -24,6 +24,7 @@ class CalibrationFeature;
 class FirmwareFeature;
 class ControllerFeature;
 class ProductionTestFeature;
+class ArchiveFeature;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -75,6 +76,7 @@ public:
     std::array<QWidget*, 15> serviceButtons() const;
     bool formShown() const { return shown_; }
     ProductionTestFeature& productionTest() { return *productionTest_; }
+    ArchiveFeature& archive() { return *archive_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<FirmwareFeature> firmware_;
     std::unique_ptr<ControllerFeature> controller_;
     std::unique_ptr<ProductionTestFeature> productionTest_;
+    std::unique_ptr<ArchiveFeature> archive_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
     // Our own catalogue of Qt texts that Debian's translation of a language lacks (Swedish).

@@ -55,8 +55,9 @@ const std::map<std::string, Modules>& allowedDependencies()
         {"curves/ui", Core + Modules{"ui", "report/ui"}},
         {"service/ui", Core + Modules{"ui", "params/ui", "status/ui"}},
         {"production/ui", Core + Modules{"ui", "service/ui"}},
+        {"archive/ui", Core + Modules{"ui", "report/ui"}},
         {"app/ui", Core + Modules{"ui", "params/ui", "status/ui", "report/ui", "curves/ui", "service/ui",
-                                  "production/ui"}},
+                                  "production/ui", "archive/ui"}},
         {"app", Core + Modules{"app/ui"}},
         {"cli", Core},
     };

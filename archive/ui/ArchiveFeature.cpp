@@ -1,0 +1,434 @@
+// The archive page: what the archive holds, shown and reported without a tool.
+#include "archive/ui/ArchiveFeature.h"
+
+#include "archive/ArchiveView.h"
+#include "archive/Verdict.h"
+#include "curves/CycleFile.h"
+#include "curves/MeasuredData.h"
+#include "curves/PrintPicture.h"
+#include "curves/SingleCycleReport.h"
+#include "link/Usbhidinterface.h"
+#include "params/ParameterBlock.h"
+#include "platform/Prompts.h"
+#include "texts/ArchiveTexts.h"
+#include "texts/Languages.h"
+#include "texts/Texte.h"
+#include "ui/MainState.h"
+#include "ui/WaitCursor.h"
+
+#include "ui_ArchivePage.h"
+#include "ui_Main.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextCharFormat>
+#include <QTimer>
+
+namespace {
+
+constexpr int CycleIdRole = Qt::UserRole;
+constexpr int SerialRole = Qt::UserRole;
+
+// The coloured mark beside a cycle's line: a filled circle in the verdict's colour.
+QIcon verdictIcon(Verdict verdict)
+{
+    QPixmap mark(12, 12);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(verdictColor(verdict));
+    p.drawEllipse(QRectF(1, 1, 10, 10));
+    return QIcon(mark);
+}
+
+void setRow(QTableWidget& table, int row, const auto& texts)
+{
+    for (int c = 0; c < static_cast<int>(texts.size()); ++c)
+        table.setItem(row, c, new QTableWidgetItem(texts[static_cast<std::size_t>(c)]));
+}
+
+}  // namespace
+
+ArchiveFeature::ArchiveFeature(MainContext& ctx, const ArchiveSettings& settings)
+    : ctx_(ctx), settings_(settings), form_(std::make_unique<Ui::ArchivePage>())
+{
+    Ui::THauptDialog& ui = ctx_.ui;
+    form_->setupUi(ui.TS_Archiv);
+    Ui::ArchivePage& f = *form_;
+    f.TblArchivWerkzeuge->verticalHeader()->setVisible(false);
+    f.TblArchivWerkzeuge->horizontalHeader()->setStretchLastSection(true);
+    f.TblArchivHistorie->verticalHeader()->setVisible(false);
+    f.TblArchivHistorie->horizontalHeader()->setStretchLastSection(true);
+    f.PbArchivSync->setRange(0, 1);
+    f.PbArchivSync->setValue(0);
+    f.CalArchiv->setSelectedDate(ctx_.clock.now().date());
+
+    if (!settings_.enabled) {
+        // Off: no tab, no file, no handler that could reach the archive.
+        if (const int index = ui.PageControl->indexOf(ui.TS_Archiv); index >= 0)
+            ui.PageControl->removeTab(index);
+        ui.TS_Archiv->setEnabled(false);
+        return;
+    }
+    open();
+
+    connect(ui.PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (ctx_.ui.PageControl->currentWidget() == ctx_.ui.TS_Archiv)
+            TS_ArchivShow();
+    });
+    // After each tick of the connection monitor (queued: the tick's own handler runs first).
+    if (ctx_.monitor)
+        connect(ctx_.monitor, &QTimer::timeout, this, [this] {
+            if (ctx_.ui.PageControl->currentWidget() == ctx_.ui.TS_Archiv)
+                ShowConnection();
+        }, Qt::QueuedConnection);
+    connect(f.TblArchivWerkzeuge, &QTableWidget::itemSelectionChanged, this, [this] { TblArchivWerkzeugeClick(); });
+    connect(f.CalArchiv, &QCalendarWidget::selectionChanged, this, [this] { CalArchivChange(); });
+    connect(f.CalArchiv, &QCalendarWidget::currentPageChanged, this, [this] { CalArchivPageChange(); });
+    connect(f.LbArchivZyklen, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            LbArchivZyklenClick();
+    });
+    connect(f.BtnArchivBericht, &QPushButton::clicked, this, [this] { BtnArchivBerichtClick(); });
+    connect(f.BtnArchivTagesbericht, &QPushButton::clicked, this, [this] { BtnArchivTagesberichtClick(); });
+}
+
+ArchiveFeature::~ArchiveFeature() = default;
+
+std::uint32_t ArchiveFeature::language() const
+{
+    return ctx_.state.LanguageIndex;
+}
+
+void ArchiveFeature::open()
+{
+    store_ = ArchiveStore::open(settings_.location, &openError_, &openDetail_);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Captions
+
+void ArchiveFeature::ApplyLanguage()
+{
+    Ui::THauptDialog& ui = ctx_.ui;
+    Ui::ArchivePage& f = *form_;
+    const std::uint32_t lang = language();
+    const auto t = [lang](ArchiveText id) { return archiveText(lang, id); };
+    if (const int index = ui.PageControl->indexOf(ui.TS_Archiv); index >= 0)
+        ui.PageControl->setTabText(index, t(ArchiveText::TabArchiv));
+    f.GbArchivWerkzeuge->setTitle(t(ArchiveText::GbArchivWerkzeuge));
+    f.GbArchivZyklen->setTitle(t(ArchiveText::GbArchivZyklen));
+    f.TblArchivWerkzeuge->setHorizontalHeaderLabels(
+        {t(ArchiveText::ColSerial), t(ArchiveText::ColType), t(ArchiveText::ColLastSeen), t(ArchiveText::ColCycles)});
+    f.TblArchivHistorie->setHorizontalHeaderLabels(
+        {t(ArchiveText::ColTaken), t(ArchiveText::ColCycleCount), t(ArchiveText::ColOperatingTime),
+         t(ArchiveText::ColServiceCounter), t(ArchiveText::ColWarrantyStart), t(ArchiveText::ColErrors),
+         t(ArchiveText::ColWarnings), t(ArchiveText::ColVoltage), t(ArchiveText::ColTemperature)});
+    f.TabArchivAnsicht->setTabText(f.TabArchivAnsicht->indexOf(f.TS_ArchivKurve), t(ArchiveText::TabKurve));
+    f.TabArchivAnsicht->setTabText(f.TabArchivAnsicht->indexOf(f.TS_ArchivHistorie), t(ArchiveText::TabHistorie));
+    f.TabArchivAnsicht->setTabText(f.TabArchivAnsicht->indexOf(f.TS_ArchivTrend), t(ArchiveText::TabTrend));
+    f.BtnArchivBericht->setText(t(ArchiveText::BtnArchivBericht));
+    f.BtnArchivTagesbericht->setText(t(ArchiveText::BtnArchivTagesbericht));
+    f.BtnArchivProtokoll->setText(t(ArchiveText::BtnArchivProtokoll));
+    f.BtnArchivSync->setText(t(ArchiveText::BtnArchivSync));
+    f.BtnArchivSyncAbbruch->setText(LangText(lang, TextId::Cancel));
+    // The measured data under the same captions as on the chart page.
+    const std::pair<QLabel*, int> captions[] = {
+        {f.CapArchivDatum, TextId::CapChartDatum},
+        {f.CapArchivIndex, TextId::CapChartIndex},
+        {f.CapArchivBsMotor, TextId::CapChartBsMotor},
+        {f.CapArchivTemperatur, TextId::CapChartTemperatur},
+        {f.CapArchivAkkuspannung, TextId::CapChartAkkuspannung},
+        {f.CapArchivAbschaltdrehzahl, TextId::CapChartAbschaltdrehzahl},
+        {f.CapArchivErrorCode, TextId::CapChartErrorCode},
+        {f.CapArchivWarnCode, TextId::CapChartWarnCode},
+    };
+    for (const auto& [label, id] : captions)
+        label->setText(LangText(lang, id));
+    f.CalArchiv->setLocale(localeFor(lang));
+    if (!settings_.enabled)
+        return;
+    ShowConnection();
+    // Texts formed in the language: the history, the cycle lines, the chart's labels.
+    if (!serial_.isEmpty()) {
+        showHistory();
+        CalArchivChange();
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Tools
+
+void ArchiveFeature::TS_ArchivShow()
+{
+    if (!store_ && !openErrorShown_) {
+        openErrorShown_ = true;
+        QString message = archiveText(language(), ArchiveText::ArchiveUnavailable) + QLatin1Char('\n') +
+                          archiveErrorText(openError_, settings_.location, language());
+        if (!openDetail_.isEmpty())
+            message += QLatin1Char('\n') + openDetail_;
+        ctx_.prompts.message(QStringLiteral("Error"), message, PromptIcon::Error);
+    }
+    ShowConnection();
+    ListTools();
+}
+
+void ArchiveFeature::ShowConnection()
+{
+    const std::uint32_t lang = language();
+    QString text = archiveText(lang, ArchiveText::NoToolConnected);
+    if (ctx_.link.Connected)
+        text = archiveText(lang, ArchiveText::ToolConnected)
+                   .arg(parameterText(ctx_.state.parameterBlock.Typ), parameterText(ctx_.state.parameterBlock.MaschNr));
+    form_->LblArchivVerbindung->setText(text);
+    form_->BtnArchivSync->setEnabled(ctx_.link.Connected && store_ != nullptr);
+}
+
+void ArchiveFeature::ListTools()
+{
+    QTableWidget& table = *form_->TblArchivWerkzeuge;
+    const QSignalBlocker quiet(&table);
+    table.clearContents();
+    table.setRowCount(0);
+    if (!store_)
+        return;
+    const std::vector<ArchiveTool> tools = store_->tools();
+    table.setRowCount(static_cast<int>(tools.size()));
+    int chosen = -1;
+    for (int row = 0; row < static_cast<int>(tools.size()); ++row) {
+        const ArchiveTool& tool = tools[static_cast<std::size_t>(row)];
+        setRow(table, row, toolRow(tool));
+        table.item(row, 0)->setData(SerialRole, tool.serial);
+        if (tool.serial == serial_)
+            chosen = row;
+    }
+    table.resizeColumnsToContents();
+    // The tool chosen before stays chosen; the first time, the connected tool or else the first.
+    if (chosen < 0 && !tools.empty()) {
+        const QString connected = ctx_.link.Connected ? parameterText(ctx_.state.parameterBlock.MaschNr) : QString();
+        chosen = 0;
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (table.item(row, 0)->data(SerialRole).toString() == connected)
+                chosen = row;
+    }
+    if (chosen >= 0)
+        table.selectRow(chosen);
+    const bool changed = chosen >= 0 && table.item(chosen, 0)->data(SerialRole).toString() != serial_;
+    if (changed || chosen >= 0)
+        TblArchivWerkzeugeClick();
+}
+
+bool ArchiveFeature::chooseTool(const QString& serial)
+{
+    QTableWidget& table = *form_->TblArchivWerkzeuge;
+    for (int row = 0; row < table.rowCount(); ++row)
+        if (table.item(row, 0)->data(SerialRole).toString() == serial) {
+            table.selectRow(row);
+            TblArchivWerkzeugeClick();
+            return true;
+        }
+    return false;
+}
+
+void ArchiveFeature::TblArchivWerkzeugeClick()
+{
+    QTableWidget& table = *form_->TblArchivWerkzeuge;
+    const int row = table.currentRow();
+    const QList<QTableWidgetItem*> selected = table.selectedItems();
+    const QTableWidgetItem* item = selected.isEmpty() ? (row >= 0 ? table.item(row, 0) : nullptr)
+                                                      : table.item(selected.front()->row(), 0);
+    serial_ = item ? item->data(SerialRole).toString() : QString();
+    showHistory();
+    CalArchivPageChange();
+    CalArchivChange();
+}
+
+void ArchiveFeature::showHistory()
+{
+    QTableWidget& table = *form_->TblArchivHistorie;
+    table.clearContents();
+    table.setRowCount(0);
+    if (!store_ || serial_.isEmpty())
+        return;
+    const std::vector<ArchiveSnapshot> snapshots = store_->snapshots(serial_);
+    table.setRowCount(static_cast<int>(snapshots.size()));
+    for (int row = 0; row < static_cast<int>(snapshots.size()); ++row)
+        setRow(table, row, snapshotRow(snapshots[static_cast<std::size_t>(row)], language()));
+    table.resizeColumnsToContents();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Days and cycles
+
+void ArchiveFeature::CalArchivPageChange()
+{
+    QCalendarWidget& calendar = *form_->CalArchiv;
+    // Marks of an earlier month or tool go first.
+    calendar.setDateTextFormat(QDate(), QTextCharFormat());
+    if (!store_ || serial_.isEmpty())
+        return;
+    const QDate first(calendar.yearShown(), calendar.monthShown(), 1);
+    // The weeks before and after the month that the calendar shows as well.
+    const std::vector<ArchiveDay> days = store_->days(serial_, first.addDays(-7), first.addMonths(1).addDays(13));
+    QTextCharFormat marked;
+    marked.setFontWeight(QFont::Bold);
+    marked.setBackground(QColor(190, 225, 190));
+    for (const QDate& day : markedDays(days))
+        calendar.setDateTextFormat(day, marked);
+}
+
+void ArchiveFeature::CalArchivChange()
+{
+    QListWidget& list = *form_->LbArchivZyklen;
+    const QSignalBlocker quiet(&list);
+    list.clear();
+    dayCycles_.clear();
+    clearCycle();
+    if (!store_ || serial_.isEmpty())
+        return;
+    WaitCursor wait;
+    const QDate day = form_->CalArchiv->selectedDate();
+    dayCycles_ = store_->cycles(serial_, day, day);
+    const std::uint32_t lang = language();
+    for (const ArchivedCycle& c : dayCycles_) {
+        const Verdict verdict = storedVerdict(c);
+        auto* item = new QListWidgetItem(verdictIcon(verdict), cycleLine(c) + QStringLiteral("   ") + verdictText(verdict, lang));
+        item->setData(CycleIdRole, QVariant::fromValue<qlonglong>(c.id));
+        list.addItem(item);
+    }
+    if (dayCycles_.empty())
+        form_->LblArchivSync->setText(archiveText(lang, ArchiveText::NoCyclesOnDay));
+    else
+        form_->LblArchivSync->clear();
+    enableCycleButtons();
+}
+
+void ArchiveFeature::clearCycle()
+{
+    current_.reset();
+    Ui::ArchivePage& f = *form_;
+    for (QLabel* label : {f.LblArchivDatum, f.LblArchivIndex, f.LblArchivBsMotor, f.LblArchivTemperatur,
+                          f.LblArchivAkkuspannung, f.LblArchivAbschaltdrehzahl, f.LblArchivErrorCode,
+                          f.LblArchivWarnCode, f.LblArchivUrteil})
+        label->clear();
+    f.ImgArchivChart->clear();
+    chart_ = QImage();
+    enableCycleButtons();
+}
+
+void ArchiveFeature::enableCycleButtons()
+{
+    Ui::ArchivePage& f = *form_;
+    f.BtnArchivBericht->setEnabled(current_.has_value());
+    f.BtnArchivTagesbericht->setEnabled(!dayCycles_.empty());
+    f.BtnArchivProtokoll->setEnabled(!dayCycles_.empty());
+}
+
+void ArchiveFeature::LbArchivZyklenClick()
+{
+    const QListWidgetItem* item = form_->LbArchivZyklen->currentItem();
+    if (!item || !store_)
+        return;
+    const std::int64_t id = item->data(CycleIdRole).toLongLong();
+    const std::optional<ArchivedCycle> cycle = store_->cycle(id);
+    if (!cycle)
+        return;
+    QLabel* label = form_->ImgArchivChart;
+    // Drawn at the control's size into a bitmap of its own, exactly as the chart page draws its
+    // chart: the renderer and the bytes are the same, so the pixels are.
+    QImage work(label->size(), QImage::Format_RGB32);
+    ChartState state;
+    const DrawResult d = drawArchivedCycle(store_->cycleData(id), work, ChartImage::ImgChart, state);
+    if (d.outcome != DrawOutcome::Drawn) {
+        clearCycle();
+        return;
+    }
+    chart_ = work;
+    chartState_ = state;
+    current_ = cycle;
+    label->setPixmap(QPixmap::fromImage(chartForScreen(chart_, ChartImage::ImgChart, d, chartState_.geometry,
+                                                       label->devicePixelRatioF())));
+    writeMeasuredData(*d.file, *cycle);
+    enableCycleButtons();
+}
+
+void ArchiveFeature::writeMeasuredData(const CycleFile& file, const ArchivedCycle& cycle)
+{
+    Ui::ArchivePage& f = *form_;
+    const MeasuredData d = MeasuredData::from(file, language());
+    QLabel* const labels[MeasuredData::Count] = {f.LblArchivDatum,      f.LblArchivIndex,
+                                                 f.LblArchivBsMotor,    f.LblArchivErrorCode,
+                                                 f.LblArchivWarnCode,   f.LblArchivAbschaltdrehzahl,
+                                                 f.LblArchivTemperatur, f.LblArchivAkkuspannung};
+    for (int l = 0; l < MeasuredData::Count; ++l)
+        labels[l]->setText(d[static_cast<MeasuredData::Label>(l)]);
+    const Verdict verdict = storedVerdict(cycle);
+    f.LblArchivUrteil->setText(verdictText(verdict, language()));
+    f.LblArchivUrteil->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(verdictColor(verdict).name()));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Reports
+
+void ArchiveFeature::showReport(report::Report& report)
+{
+    if (reportExportDir_.isEmpty())
+        reportExportDir_ = ctx_.paths.appDir;
+    report::PreviewServices services{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle(), &reportExportDir_};
+    report::showPreview(report, std::move(services), &ctx_.window);
+}
+
+void ArchiveFeature::BtnArchivBerichtClick()
+{
+    if (!current_ || !store_)
+        return;
+    const QByteArray bytes = store_->cycleData(current_->id);
+    QImage work(chartImageInfo(ChartImage::PrintImgSingle).formSize, QImage::Format_RGB32);
+    const DrawResult d = drawArchivedCycle(bytes, work, ChartImage::PrintImgSingle, reportChart_);
+    if (d.outcome != DrawOutcome::Drawn)
+        return;
+    singlePicture_ = work;
+    const std::optional<ArchiveTool> tool = store_->tool(current_->serial);
+    const std::vector<ArchiveSnapshot> history = store_->snapshots(current_->serial);
+    const ArchivedToolFacts facts =
+        toolFacts(tool.value_or(ArchiveTool{.serial = current_->serial}),
+                  history.empty() ? std::nullopt : std::optional<ArchiveSnapshot>(history.front()));
+    const ChartSnapshot snapshot = archivedChartSnapshot(*d.file, facts, language());
+    const SingleCycleReportData data{ctx_.window.windowTitle(), {}, singlePicture_};
+    const std::unique_ptr<report::Report> r = frxPrintSingle(snapshot, data);
+    showReport(*r);
+}
+
+void ArchiveFeature::BtnArchivTagesberichtClick()
+{
+    if (!store_ || dayCycles_.empty())
+        return;
+    // The selected cycles in the list's order, or the whole day.
+    QStringList paths;
+    QListWidget& list = *form_->LbArchivZyklen;
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->isSelected())
+            paths << QString::number(list.item(row)->data(CycleIdRole).toLongLong());
+    if (paths.isEmpty())
+        for (const ArchivedCycle& c : dayCycles_)
+            paths << QString::number(c.id);
+
+    if (!multiCycle_) {
+        CycleReader reader;
+        reader.available = [this] { return store_ != nullptr; };
+        reader.read = [this](const QString& id) {
+            const QByteArray bytes = store_->cycleData(id.toLongLong());
+            return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        };
+        multiCycle_ = std::make_unique<MultiCycleReport>(std::move(reader), reportValues_,
+                                                         ReportPictureTarget{multiPicture_, reportChart_});
+    }
+    Ui::THauptDialog& ui = ctx_.ui;
+    multiCycle_->setReportPaths(paths);
+    multiCycle_->setCaptions({ctx_.window.windowTitle(), ui.CapChartBsMotor->text(), ui.CapChartAkkuspannung->text(),
+                              ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text()});
+    const std::unique_ptr<report::Report> r = multiCycle_->makeReport();
+    showReport(*r);
+}

@@ -1,0 +1,101 @@
+// The archive page ("Archiv"): the tools the archive holds, the chosen tool's days (a calendar
+// marking those with archived cycles) and cycles (number, time, verdict), the chart of a chosen
+// cycle drawn by the chart page's renderer, its measured data, both reports from archived cycles
+// with no tool attached, the tool's service history, and the sync of the connected tool.
+// With [Archive] Enabled=0 the page is taken off the tab bar and the archive is never opened.
+#pragma once
+
+#include "archive/ArchiveSettings.h"
+#include "archive/ArchiveStore.h"
+#include "curves/ChartRenderer.h"
+#include "curves/MultiCycleReport.h"
+#include "report/ui/ReportPreview.h"
+#include "ui/MainContext.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Ui { class ArchivePage; }
+
+class ArchiveFeature : public QObject {
+    Q_OBJECT
+public:
+    // Sets the archive page's form up on ctx.ui.TS_Archiv and opens the archive (unless disabled).
+    ArchiveFeature(MainContext& ctx, const ArchiveSettings& settings);
+    ~ArchiveFeature() override;
+
+    bool enabled() const { return settings_.enabled; }
+    // The open archive; null when disabled or when it could not be opened (openError() says why).
+    ArchiveStore* store() const { return store_.get(); }
+    ArchiveError openError() const { return openError_; }
+    Ui::ArchivePage& form() { return *form_; }
+
+    // --- handlers ------------------------------------------------------------------------------
+    // Captions in the window's language (the main window calls it with its own).
+    void ApplyLanguage();
+    // The page came to the front: the tools are listed again and the connection shown.
+    void TS_ArchivShow();
+    void ListTools();
+    // The chosen tool's calendar marks, service history and the day's cycles.
+    void TblArchivWerkzeugeClick();
+    // The calendar's day changed: its cycles are listed.
+    void CalArchivChange();
+    // The calendar shows another month: its days holding cycles are marked.
+    void CalArchivPageChange();
+    // Draws the current cycle of the list with its measured data.
+    void LbArchivZyklenClick();
+    // The single-cycle report of the cycle drawn.
+    void BtnArchivBerichtClick();
+    // The multi-cycle report of the selected cycles, or of the whole day when none is selected.
+    void BtnArchivTagesberichtClick();
+    // Which tool is connected, if any.
+    void ShowConnection();
+
+    // --- state, for tests ----------------------------------------------------------------------
+    const QString& chosenSerial() const { return serial_; }
+    const std::vector<ArchivedCycle>& dayCycles() const { return dayCycles_; }
+    const std::optional<ArchivedCycle>& currentCycle() const { return current_; }
+    // The bitmap of the page's chart as last drawn (the form's pixels, as the chart page keeps them).
+    const QImage& chartPicture() const { return chart_; }
+    const QImage& singleReportPicture() const { return singlePicture_; }
+    // Chooses a tool of the table by serial (false when the table has none such).
+    bool chooseTool(const QString& serial);
+    // Where a print from the report preview goes; the product prints on the system's printers.
+    void setReportPrintTarget(report::PrintTarget target) { reportPrinting_ = std::move(target); }
+
+private:
+    std::uint32_t language() const;
+    void open();
+    void showHistory();
+    void clearCycle();
+    void writeMeasuredData(const CycleFile& file, const ArchivedCycle& cycle);
+    void showReport(report::Report& report);
+    void enableCycleButtons();
+
+    MainContext& ctx_;
+    ArchiveSettings settings_;
+    std::unique_ptr<Ui::ArchivePage> form_;
+    std::unique_ptr<ArchiveStore> store_;
+    ArchiveError openError_ = ArchiveError::None;
+    QString openDetail_;
+    bool openErrorShown_ = false;
+
+    QString serial_;
+    std::vector<ArchivedCycle> dayCycles_;
+    std::optional<ArchivedCycle> current_;
+    ChartState chartState_;
+    QImage chart_;
+
+    // The reports draw into their own bitmaps and chart state: the chart page's stay as they are.
+    ChartState reportChart_;
+    QImage singlePicture_;
+    QImage multiPicture_;
+    ReportValues reportValues_;
+    std::unique_ptr<MultiCycleReport> multiCycle_;
+    report::PrintTarget reportPrinting_ = report::PrintTarget::system();
+    QString reportExportDir_;
+};

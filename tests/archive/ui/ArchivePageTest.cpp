@@ -1,0 +1,252 @@
+// The archive page in the real main window over the demo tool: cycles that went into the archive
+// are listed, drawn and reported from there once the tool is gone, and the page is off with
+// [Archive] Enabled=0.
+#include "tests/support/ui/MainWindowHarness.h"
+
+#include "archive/ArchiveStore.h"
+#include "archive/ui/ArchiveFeature.h"
+#include "curves/ui/CurvesFeature.h"
+#include "link/Usbhidinterface.h"
+#include "params/ParameterBlock.h"
+#include "report/ui/ReportPreview.h"
+#include "texts/ArchiveTexts.h"
+#include "texts/Texte.h"
+#include "ui_ArchivePage.h"
+#include "ui_Main.h"
+
+#include <QDir>
+#include <QTextCharFormat>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// The demo tool's cycle files by day folder: "YYYYMMDD" -> names in the tool's order.
+std::map<QString, QStringList> toolCycles(SimulatedTool& tool)
+{
+    std::map<QString, QStringList> days;
+    for (const auto& [path, content] : tool.files()) {
+        const QString p = QString::fromStdString(path);
+        if (p.size() == 15 && p[8] == QLatin1Char('\\'))
+            days[p.left(8)] << p.mid(9);
+    }
+    return days;
+}
+
+QByteArray toolFile(SimulatedTool& tool, const QString& day, const QString& name)
+{
+    const auto* bytes = tool.file((day + QLatin1Char('\\') + name).toStdString());
+    return bytes ? QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()))
+                 : QByteArray();
+}
+
+// The report the next preview shows, taken from the preview as the prompts run it.
+struct PreviewCatcher {
+    std::vector<report::PreparedReport> reports;
+    void expect(ScriptedPrompts& prompts)
+    {
+        prompts.answerDialog([this](QDialog& d) {
+            auto* preview = qobject_cast<report::ReportPreview*>(&d);
+            EXPECT_TRUE(preview) << d.objectName().toStdString();
+            if (preview)
+                reports.push_back(preview->prepared());
+            return 0;
+        });
+    }
+};
+
+QStringList objectTexts(const report::PreparedReport& out, const QString& name)
+{
+    QStringList texts;
+    for (const auto& page : out.pages)
+        for (const auto& p : page.objects)
+            if (p.object.name == name)
+                texts << p.object.text;
+    return texts;
+}
+
+// A connected demo tool whose cycles of its first two days went into the window's archive.
+struct ArchivedDemo {
+    MainWindowHarness h;
+    QString serial;
+    QString day, otherDay;
+    QStringList names;
+
+    explicit ArchivedDemo(MainWindowOptions options = {}) : h(options)
+    {
+        h.tool().setCycleRecording(false);
+        h.showConnected();
+        ArchiveStore* store = h.window().archive().store();
+        EXPECT_NE(store, nullptr);
+        if (!store)
+            return;
+        serial = parameterText(h.window().state().parameterBlock.MaschNr);
+        ArchiveTool tool;
+        tool.serial = serial;
+        tool.type = parameterText(h.window().state().parameterBlock.Typ);
+        tool.lastSeen = tool.firstSeen = h.clock.now();
+        EXPECT_TRUE(store->recordTool(tool));
+        const auto days = toolCycles(h.tool());
+        EXPECT_GE(days.size(), 2u);
+        for (const auto& [folder, files] : days) {
+            if (day.isEmpty()) {
+                day = folder;
+                names = files;
+            } else if (otherDay.isEmpty()) {
+                otherDay = folder;
+            } else {
+                break;
+            }
+            for (const QString& name : files)
+                EXPECT_EQ(store->storeCycle(serial, folder, name, toolFile(h.tool(), folder, name)), StoreOutcome::Added);
+        }
+    }
+    QDate date() const { return QDate::fromString(day, QStringLiteral("yyyyMMdd")); }
+    ArchiveFeature& page() { return h.window().archive(); }
+    Ui::ArchivePage& form() { return page().form(); }
+    void open()
+    {
+        h.ui().PageControl->setCurrentWidget(h.ui().TS_Archiv);
+        form().CalArchiv->setSelectedDate(date());
+    }
+    void unplug()
+    {
+        h.tool().unplug();
+        h.tick(2);
+        ASSERT_FALSE(h.window().link().Connected);
+    }
+};
+
+TEST(ArchivePage, ListsTheArchivedToolItsDaysAndCycles)
+{
+    ArchivedDemo a;
+    a.open();
+    Ui::THauptDialog& ui = a.h.ui();
+    Ui::ArchivePage& f = a.form();
+    EXPECT_EQ(ui.PageControl->indexOf(ui.TS_Archiv), ui.PageControl->indexOf(ui.TS_Info) + 1);
+    EXPECT_EQ(ui.PageControl->tabText(ui.PageControl->indexOf(ui.TS_Archiv)), QStringLiteral("Archiv"));
+
+    ASSERT_EQ(f.TblArchivWerkzeuge->rowCount(), 1);
+    EXPECT_EQ(f.TblArchivWerkzeuge->item(0, 0)->text(), a.serial);
+    EXPECT_EQ(f.TblArchivWerkzeuge->item(0, 3)->text(), QString::number(a.names.size() + toolCycles(a.h.tool())[a.otherDay].size()));
+    EXPECT_EQ(a.page().chosenSerial(), a.serial);
+    EXPECT_EQ(f.LblArchivVerbindung->text(),
+              archiveText(LangGerman, ArchiveText::ToolConnected)
+                  .arg(parameterText(a.h.window().state().parameterBlock.Typ), a.serial));
+
+    // The calendar marks the days with cycles, and only those.
+    const QDate day = a.date();
+    f.CalArchiv->setCurrentPage(day.year(), day.month());
+    EXPECT_EQ(f.CalArchiv->dateTextFormat(day).fontWeight(), QFont::Bold);
+    const QDate other = QDate::fromString(a.otherDay, QStringLiteral("yyyyMMdd"));
+    if (other.month() == day.month())
+        EXPECT_EQ(f.CalArchiv->dateTextFormat(other).fontWeight(), QFont::Bold);
+    QDate empty = day.addDays(-1);
+    while (toolCycles(a.h.tool()).count(empty.toString(QStringLiteral("yyyyMMdd"))))
+        empty = empty.addDays(-1);
+    if (empty.month() == day.month())
+        EXPECT_NE(f.CalArchiv->dateTextFormat(empty).fontWeight(), QFont::Bold);
+
+    // The day's cycles: number, time and verdict, in the tool's order.
+    ASSERT_EQ(f.LbArchivZyklen->count(), a.names.size());
+    for (int i = 0; i < a.names.size(); ++i) {
+        const QString line = f.LbArchivZyklen->item(i)->text();
+        EXPECT_TRUE(line.startsWith(a.names[i])) << line.toStdString();
+        EXPECT_FALSE(f.LbArchivZyklen->item(i)->icon().isNull()) << "the verdict's mark";
+    }
+    const ArchivedCycle first = a.page().dayCycles().front();
+    EXPECT_TRUE(f.LbArchivZyklen->item(0)->text().contains(first.recorded.toString(QStringLiteral("HH:mm:ss"))));
+
+    // An empty day lists nothing and says so.
+    f.CalArchiv->setSelectedDate(empty);
+    EXPECT_EQ(f.LbArchivZyklen->count(), 0);
+    EXPECT_EQ(f.LblArchivSync->text(), archiveText(LangGerman, ArchiveText::NoCyclesOnDay));
+    EXPECT_FALSE(f.BtnArchivTagesbericht->isEnabled());
+}
+
+TEST(ArchivePage, DrawsAnArchivedCycleExactlyAsTheChartPageDrawsItFromTheTool)
+{
+    ArchivedDemo a;
+    a.open();
+    Ui::ArchivePage& f = a.form();
+    Ui::THauptDialog& ui = a.h.ui();
+    ASSERT_EQ(f.ImgArchivChart->size(), ui.ImgChart->size());
+    for (int i : {0, static_cast<int>(a.names.size()) - 1}) {
+        f.LbArchivZyklen->setCurrentRow(i);
+        ASSERT_TRUE(a.page().currentCycle());
+        a.h.window().curves().DrawCycleChart(a.day + QLatin1Char('\\') + a.names[i], ChartImage::ImgChart, true);
+        const QImage fromTool = a.h.window().curves().picture(ChartImage::ImgChart);
+        ASSERT_FALSE(fromTool.isNull());
+        EXPECT_EQ(a.page().chartPicture(), fromTool) << "cycle " << a.names[i].toStdString();
+        // The measured data as the chart page writes it.
+        EXPECT_EQ(f.LblArchivIndex->text(), ui.LblChartIndex->text());
+        EXPECT_EQ(f.LblArchivDatum->text(), ui.LblChartDatum->text());
+        EXPECT_EQ(f.LblArchivBsMotor->text(), ui.LblChartBsMotor->text());
+        EXPECT_EQ(f.LblArchivAkkuspannung->text(), ui.LblChartAkkuspannung->text());
+        EXPECT_EQ(f.LblArchivAbschaltdrehzahl->text(), ui.LblChartAbschaltdrehzahl->text());
+        EXPECT_EQ(f.LblArchivErrorCode->text(), ui.LblChartErrorCode->text());
+        EXPECT_FALSE(f.LblArchivUrteil->text().isEmpty());
+    }
+}
+
+TEST(ArchivePage, BothReportsComeFromTheArchiveWithTheToolGone)
+{
+    ArchivedDemo a;
+    a.unplug();
+    a.open();
+    Ui::ArchivePage& f = a.form();
+    EXPECT_EQ(f.LblArchivVerbindung->text(), archiveText(LangGerman, ArchiveText::NoToolConnected));
+    EXPECT_FALSE(f.BtnArchivSync->isEnabled());
+    ASSERT_EQ(f.LbArchivZyklen->count(), a.names.size());
+
+    f.LbArchivZyklen->setCurrentRow(0);
+    ASSERT_TRUE(f.BtnArchivBericht->isEnabled());
+    PreviewCatcher single;
+    single.expect(a.h.prompts);
+    f.BtnArchivBericht->click();
+    ASSERT_EQ(single.reports.size(), 1u);
+    EXPECT_EQ(single.reports[0].pageCount(), 1);
+    EXPECT_FALSE(a.page().singleReportPicture().isNull());
+
+    // The whole day, then two chosen cycles in the list's order.
+    PreviewCatcher day;
+    day.expect(a.h.prompts);
+    f.LbArchivZyklen->clearSelection();
+    f.BtnArchivTagesbericht->click();
+    ASSERT_EQ(day.reports.size(), 1u);
+    EXPECT_EQ(objectTexts(day.reports[0], QStringLiteral("DataSet1Presszyklus")), a.names);
+
+    ASSERT_GE(a.names.size(), 3);
+    f.LbArchivZyklen->item(2)->setSelected(true);
+    f.LbArchivZyklen->item(0)->setSelected(true);
+    PreviewCatcher chosen;
+    chosen.expect(a.h.prompts);
+    f.BtnArchivTagesbericht->click();
+    ASSERT_EQ(chosen.reports.size(), 1u);
+    EXPECT_EQ(objectTexts(chosen.reports[0], QStringLiteral("DataSet1Presszyklus")), (QStringList{a.names[0], a.names[2]}));
+}
+
+TEST(ArchivePage, OffWithEnabledZero)
+{
+    MainWindowHarness h;
+    h.writeIni("[Archive]\r\nEnabled=0\r\n");
+    h.showConnected();
+    Ui::THauptDialog& ui = h.ui();
+    EXPECT_EQ(ui.PageControl->indexOf(ui.TS_Archiv), -1) << "no tab";
+    EXPECT_EQ(h.window().archive().store(), nullptr);
+    EXPECT_FALSE(QDir(h.appDir()).exists(QString::fromLatin1(ArchiveFileName))) << "no archive file is made";
+}
+
+TEST(ArchivePage, CaptionsFollowTheLanguage)
+{
+    ArchivedDemo a;
+    a.h.window().state().LanguageIndex = LangEnglish;
+    a.h.window().ApplyLanguage();
+    a.open();
+    Ui::THauptDialog& ui = a.h.ui();
+    EXPECT_EQ(ui.PageControl->tabText(ui.PageControl->indexOf(ui.TS_Archiv)), QStringLiteral("Archive"));
+    EXPECT_EQ(a.form().TblArchivWerkzeuge->horizontalHeaderItem(0)->text(), QStringLiteral("Serial number"));
+    EXPECT_EQ(a.form().CapArchivDatum->text(), LangText(LangEnglish, TextId::CapChartDatum));
+}
+
+}  // namespace
