@@ -390,10 +390,11 @@ void ArchiveFeature::BtnArchivBerichtClick()
     if (d.outcome != DrawOutcome::Drawn)
         return;
     singlePicture_ = work;
-    const std::optional<ArchiveTool> tool = store_->tool(current_->serial);
+    ArchiveTool known;
+    known.serial = current_->serial;
     const std::vector<ArchiveSnapshot> history = store_->snapshots(current_->serial);
     const ArchivedToolFacts facts =
-        toolFacts(tool.value_or(ArchiveTool{.serial = current_->serial}),
+        toolFacts(store_->tool(current_->serial).value_or(known),
                   history.empty() ? std::nullopt : std::optional<ArchiveSnapshot>(history.front()));
     const ChartSnapshot snapshot = archivedChartSnapshot(*d.file, facts, language());
     const SingleCycleReportData data{ctx_.window.windowTitle(), {}, singlePicture_};

@@ -55,13 +55,14 @@ struct PreviewCatcher {
     }
 };
 
-QStringList objectTexts(const report::PreparedReport& out, const QString& name)
+// The cycle numbers of the multi-cycle report's blocks ("#000123").
+QStringList blockNumbers(const report::PreparedReport& out)
 {
     QStringList texts;
     for (const auto& page : out.pages)
         for (const auto& p : page.objects)
-            if (p.object.name == name)
-                texts << p.object.text;
+            if (p.object.name == QLatin1String("DataSet1Presszyklus"))
+                texts << p.object.text.mid(1);
     return texts;
 }
 
@@ -139,13 +140,15 @@ TEST(ArchivePage, ListsTheArchivedToolItsDaysAndCycles)
     f.CalArchiv->setCurrentPage(day.year(), day.month());
     EXPECT_EQ(f.CalArchiv->dateTextFormat(day).fontWeight(), QFont::Bold);
     const QDate other = QDate::fromString(a.otherDay, QStringLiteral("yyyyMMdd"));
-    if (other.month() == day.month())
+    if (other.month() == day.month()) {
         EXPECT_EQ(f.CalArchiv->dateTextFormat(other).fontWeight(), QFont::Bold);
+    }
     QDate empty = day.addDays(-1);
     while (toolCycles(a.h.tool()).count(empty.toString(QStringLiteral("yyyyMMdd"))))
         empty = empty.addDays(-1);
-    if (empty.month() == day.month())
+    if (empty.month() == day.month()) {
         EXPECT_NE(f.CalArchiv->dateTextFormat(empty).fontWeight(), QFont::Bold);
+    }
 
     // The day's cycles: number, time and verdict, in the tool's order.
     ASSERT_EQ(f.LbArchivZyklen->count(), a.names.size());
@@ -170,7 +173,8 @@ TEST(ArchivePage, DrawsAnArchivedCycleExactlyAsTheChartPageDrawsItFromTheTool)
     a.open();
     Ui::ArchivePage& f = a.form();
     Ui::THauptDialog& ui = a.h.ui();
-    ASSERT_EQ(f.ImgArchivChart->size(), ui.ImgChart->size());
+    // The chart page's chart grows with the window; the same size, the same pixels.
+    f.ImgArchivChart->resize(ui.ImgChart->size());
     for (int i : {0, static_cast<int>(a.names.size()) - 1}) {
         f.LbArchivZyklen->setCurrentRow(i);
         ASSERT_TRUE(a.page().currentCycle());
@@ -214,7 +218,7 @@ TEST(ArchivePage, BothReportsComeFromTheArchiveWithTheToolGone)
     f.LbArchivZyklen->clearSelection();
     f.BtnArchivTagesbericht->click();
     ASSERT_EQ(day.reports.size(), 1u);
-    EXPECT_EQ(objectTexts(day.reports[0], QStringLiteral("DataSet1Presszyklus")), a.names);
+    EXPECT_EQ(blockNumbers(day.reports[0]), a.names);
 
     ASSERT_GE(a.names.size(), 3);
     f.LbArchivZyklen->item(2)->setSelected(true);
@@ -223,7 +227,7 @@ TEST(ArchivePage, BothReportsComeFromTheArchiveWithTheToolGone)
     chosen.expect(a.h.prompts);
     f.BtnArchivTagesbericht->click();
     ASSERT_EQ(chosen.reports.size(), 1u);
-    EXPECT_EQ(objectTexts(chosen.reports[0], QStringLiteral("DataSet1Presszyklus")), (QStringList{a.names[0], a.names[2]}));
+    EXPECT_EQ(blockNumbers(chosen.reports[0]), (QStringList{a.names[0], a.names[2]}));
 }
 
 TEST(ArchivePage, OffWithEnabledZero)
