@@ -49,3 +49,5 @@ int cmdRender(CliArgs& args);
 int cmdReport(CliArgs& args);
 int cmdProgramController(CliArgs& args);
 int cmdEolTest(CliArgs& args);
+int cmdArchive(CliArgs& args);
+int cmdProtocol(CliArgs& args);

@@ -28,6 +28,10 @@ const Command Commands[] = {
                  "                            questions on stderr, answered on stdin (y/j, n; end of input = n), result rows on stdout",
      cmdEolTest, false},
     {"render", "render --image NAME [--size WxH] [--lang N] (FILE | --tool PATH) OUT.png   draw a cycle file as the chart does", cmdRender, true},
+    {"archive", "archive trend SERIAL [--lang N] [--png OUT.png] [--archive-db LOCATION | --app-dir DIR]   the tool's trend of time to switch-off\n"
+                "                          and revolution time against its reference, with its warnings and service state", cmdArchive, true},
+    {"protocol", "protocol SERIAL --from YYYYMMDD --to YYYYMMDD [--cycles NNNNNN,...] --customer TEXT --site TEXT [--technician TEXT]\n"
+                 "                          [--lang N] --pdf OUT.pdf [--archive-db LOCATION | --app-dir DIR]   a numbered press protocol from the archive", cmdProtocol, true},
     {"report", "report [--lang N] [--comment TEXT] (--pdf OUT.pdf | --jpeg OUT.jpg) [YYYYMMDD\\NNNNNN]   single-cycle report\n"
                "  report --day YYYYMMDD [--cycles NNNNNN,...] [--lang N] (--pdf OUT.pdf | --jpeg OUT.jpg)   multi-cycle report",
      cmdReport, true},
