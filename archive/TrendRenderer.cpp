@@ -138,7 +138,11 @@ void paintTrendChart(QPainter& p, const QRectF& rect, const TrendChartInput& in)
         return;
     const ToolTrend& t = *in.trend;
     QFont heading = p.font();
-    heading.setPointSizeF(heading.pointSizeF() * 1.3);
+    // The painter's font may be sized in pixels (then its point size reads -1).
+    if (heading.pointSizeF() > 0)
+        heading.setPointSizeF(heading.pointSizeF() * 1.3);
+    else if (heading.pixelSize() > 0)
+        heading.setPixelSize(qRound(heading.pixelSize() * 1.3));
     heading.setBold(true);
     const QFont base = p.font();
     p.setFont(heading);

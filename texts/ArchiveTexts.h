@@ -38,12 +38,8 @@ enum class ArchiveText : int {
     SyncCancelled,  // %1 cycles stored
     SyncFailed,
     ArchiveUnavailable,  // followed by the reason on a line of its own
-    TrendNoWarning,
-    ProtocolCaption,
-    ProtocolCustomer,
-    ProtocolSite,
-    ProtocolTechnician,
-    ProtocolCreated,  // %1 protocol number, %2 file
+    ProtocolFrom,
+    ProtocolTo,
     Count
 };
 

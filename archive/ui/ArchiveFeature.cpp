@@ -2,6 +2,10 @@
 #include "archive/ui/ArchiveFeature.h"
 
 #include "archive/ArchiveView.h"
+#include "archive/PressProtocol.h"
+#include "archive/Trend.h"
+#include "archive/TrendRenderer.h"
+#include "archive/ui/ProtocolDialog.h"
 #include "archive/Verdict.h"
 #include "curves/CycleFile.h"
 #include "curves/MeasuredData.h"
@@ -11,12 +15,14 @@
 #include "params/ParameterBlock.h"
 #include "platform/Prompts.h"
 #include "texts/ArchiveTexts.h"
+#include "texts/JudgementTexts.h"
 #include "texts/Languages.h"
 #include "texts/Texte.h"
 #include "ui/MainState.h"
 #include "ui/WaitCursor.h"
 
 #include "ui_ArchivePage.h"
+#include "ui_ProtocolDialog.h"
 #include "ui_Main.h"
 
 #include <QHeaderView>
@@ -93,6 +99,7 @@ ArchiveFeature::ArchiveFeature(MainContext& ctx, const ArchiveSettings& settings
     });
     connect(f.BtnArchivBericht, &QPushButton::clicked, this, [this] { BtnArchivBerichtClick(); });
     connect(f.BtnArchivTagesbericht, &QPushButton::clicked, this, [this] { BtnArchivTagesberichtClick(); });
+    connect(f.BtnArchivProtokoll, &QPushButton::clicked, this, [this] { BtnArchivProtokollClick(); });
 }
 
 ArchiveFeature::~ArchiveFeature() = default;
@@ -154,6 +161,7 @@ void ArchiveFeature::ApplyLanguage()
     // Texts formed in the language: the history, the cycle lines, the chart's labels.
     if (!serial_.isEmpty()) {
         showHistory();
+        showTrend();
         CalArchivChange();
     }
 }
@@ -241,6 +249,7 @@ void ArchiveFeature::TblArchivWerkzeugeClick()
                                                       : table.item(selected.front()->row(), 0);
     serial_ = item ? item->data(SerialRole).toString() : QString();
     showHistory();
+    showTrend();
     CalArchivPageChange();
     CalArchivChange();
 }
@@ -257,6 +266,32 @@ void ArchiveFeature::showHistory()
     for (int row = 0; row < static_cast<int>(snapshots.size()); ++row)
         setRow(table, row, snapshotRow(snapshots[static_cast<std::size_t>(row)], language()));
     table.resizeColumnsToContents();
+}
+
+void ArchiveFeature::showTrend()
+{
+    Ui::ArchivePage& f = *form_;
+    trendWarnings_.clear();
+    f.ImgArchivTrend->clear();
+    f.LblArchivTrendWarnung->clear();
+    QTabBar* tabs = f.TabArchivAnsicht->tabBar();
+    const int trendTab = f.TabArchivAnsicht->indexOf(f.TS_ArchivTrend);
+    tabs->setTabTextColor(trendTab, QColor());
+    if (!store_ || serial_.isEmpty())
+        return;
+    WaitCursor wait;
+    std::vector<TrendCycle> cycles;
+    const ToolTrend trend = computeToolTrend(*store_, serial_, {}, &cycles);
+    const std::uint32_t lang = language();
+    const QImage chart = renderTrendChart({serial_, &trend, cycles, lang}, f.ImgArchivTrend->size());
+    f.ImgArchivTrend->setPixmap(QPixmap::fromImage(chart));
+    trendWarnings_ = trendWarnings(trend, lang);
+    // A warning is red and shows on the tab as well, so that it is seen from the chart too.
+    const bool warns = !trendWarnings_.isEmpty();
+    f.LblArchivTrendWarnung->setText(warns ? trendWarnings_.join(QStringLiteral("   ")) : trendSummary(trend, lang).join(QStringLiteral("   ")));
+    f.LblArchivTrendWarnung->setStyleSheet(warns ? QStringLiteral("QLabel { color: #d20000; font-weight: bold; }") : QString());
+    if (warns)
+        tabs->setTabTextColor(trendTab, QColor(210, 0, 0));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -432,4 +467,54 @@ void ArchiveFeature::BtnArchivTagesberichtClick()
                               ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text()});
     const std::unique_ptr<report::Report> r = multiCycle_->makeReport();
     showReport(*r);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Press protocol
+
+void ArchiveFeature::BtnArchivProtokollClick()
+{
+    if (!store_ || serial_.isEmpty())
+        return;
+    const std::uint32_t lang = language();
+    const QDate day = form_->CalArchiv->selectedDate();
+    QStringList names;
+    for (const QListWidgetItem* item : form_->LbArchivZyklen->selectedItems())
+        for (const ArchivedCycle& c : dayCycles_)
+            if (c.id == item->data(CycleIdRole).toLongLong())
+                names << c.name;
+    ProtocolDialog dialog(&ctx_.window, lang, day, day, !names.isEmpty());
+    if (ctx_.prompts.execDialog(dialog) != QDialog::Accepted)
+        return;
+    const ProtocolAnswers answers = dialog.answers();
+    ProtocolRequest request;
+    request.serial = serial_;
+    request.from = answers.from;
+    request.to = answers.to;
+    if (!names.isEmpty())
+        request.names = names;
+    request.customer = answers.customer;
+    request.site = answers.site;
+    request.technician = answers.technician;
+    request.languageIndex = lang;
+
+    ProtocolError error = ProtocolError::None;
+    std::optional<ProtocolContent> content = gatherProtocol(*store_, request, &error);
+    if (!content) {
+        ctx_.prompts.message(QStringLiteral("Info"),
+                             error == ProtocolError::NoCycles ? archiveText(lang, ArchiveText::NoCyclesOnDay)
+                                                              : archiveErrorText(store_->lastError(), store_->location(), lang),
+                             error == ProtocolError::NoCycles ? PromptIcon::Information : PromptIcon::Error);
+        return;
+    }
+    // The number is issued before the preview: once shown a protocol number is never given again.
+    if (!numberProtocol(*store_, *content, ctx_.clock.now())) {
+        ctx_.prompts.message(QStringLiteral("Error"), archiveErrorText(store_->lastError(), store_->location(), lang),
+                             PromptIcon::Error);
+        return;
+    }
+    lastProtocolNumber_ = content->protocol.number;
+    const std::unique_ptr<report::Report> r = makeProtocolReport(*content);
+    if (r)
+        showReport(*r);
 }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,8 +53,14 @@ public:
     void BtnArchivBerichtClick();
     // The multi-cycle report of the selected cycles, or of the whole day when none is selected.
     void BtnArchivTagesberichtClick();
+    // The numbered press protocol of the selected cycles, or of the days the dialog names: the
+    // dialog asks for customer, site and technician, the archive gives the number, the preview
+    // prints it or saves it as PDF.
+    void BtnArchivProtokollClick();
     // Which tool is connected, if any.
     void ShowConnection();
+    // The chosen tool's trend chart and its warnings.
+    void showTrend();
 
     // --- state, for tests ----------------------------------------------------------------------
     const QString& chosenSerial() const { return serial_; }
@@ -62,6 +69,10 @@ public:
     // The bitmap of the page's chart as last drawn (the form's pixels, as the chart page keeps them).
     const QImage& chartPicture() const { return chart_; }
     const QImage& singleReportPicture() const { return singlePicture_; }
+    // The trend's warning lines as last shown (empty: the tool keeps to its reference).
+    const QStringList& trendWarningLines() const { return trendWarnings_; }
+    // The protocol last made from the page (number 0 before the first).
+    int lastProtocolNumber() const { return lastProtocolNumber_; }
     // Chooses a tool of the table by serial (false when the table has none such).
     bool chooseTool(const QString& serial);
     // Where a print from the report preview goes; the product prints on the system's printers.
@@ -98,4 +109,6 @@ private:
     std::unique_ptr<MultiCycleReport> multiCycle_;
     report::PrintTarget reportPrinting_ = report::PrintTarget::system();
     QString reportExportDir_;
+    QStringList trendWarnings_;
+    int lastProtocolNumber_ = 0;
 };

@@ -5,6 +5,8 @@
 
 #include "archive/ArchiveStore.h"
 #include "archive/ui/ArchiveFeature.h"
+#include "archive/ui/ProtocolDialog.h"
+#include "tests/support/ArchivedCycles.h"
 #include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
 #include "params/ParameterBlock.h"
@@ -13,6 +15,7 @@
 #include "texts/Texte.h"
 #include "ui_ArchivePage.h"
 #include "ui_Main.h"
+#include "ui_ProtocolDialog.h"
 
 #include <QDir>
 #include <QTextCharFormat>
@@ -251,6 +254,92 @@ TEST(ArchivePage, CaptionsFollowTheLanguage)
     EXPECT_EQ(ui.PageControl->tabText(ui.PageControl->indexOf(ui.TS_Archiv)), QStringLiteral("Archive"));
     EXPECT_EQ(a.form().TblArchivWerkzeuge->horizontalHeaderItem(0)->text(), QStringLiteral("Serial number"));
     EXPECT_EQ(a.form().CapArchivDatum->text(), LangText(LangEnglish, TextId::CapChartDatum));
+}
+
+TEST(ArchivePage, ADegradingToolsTrendWarnsOnThePage)
+{
+    MainWindowHarness h({.toolPlugged = false});
+    h.show();
+    ArchiveStore* store = h.window().archive().store();
+    ASSERT_NE(store, nullptr);
+    // A stable tool, and one whose presses take a quarter longer after its first eighty.
+    const QDate first(2026, 3, 2);
+    for (const QString& serial : {QStringLiteral("0815-0001"), QStringLiteral("0815-4711")}) {
+        for (int k = 0; k < 200; ++k) {
+            PressShape shape;
+            shape.riseSamples = serial.endsWith("4711") && k >= 80 ? 125 + (k % 3) : 100 + (k % 3);
+            const QDate day = first.addDays(k / 40);
+            const QDateTime when(day, QTime(7, 0).addSecs(60 * (k % 40)));
+            ASSERT_EQ(store->storeCycle(serial, dayFolder(day), QString::asprintf("%06d", 100 + k), pressCycle(when, 100 + k, shape)),
+                      StoreOutcome::Added);
+        }
+        ArchiveTool tool;
+        tool.serial = serial;
+        tool.lastSeen = QDateTime(first.addDays(5), QTime(9, 0));
+        ASSERT_TRUE(store->recordTool(tool));
+    }
+    h.ui().PageControl->setCurrentWidget(h.ui().TS_Archiv);
+    ArchiveFeature& page = h.window().archive();
+    Ui::ArchivePage& f = page.form();
+    ASSERT_EQ(f.TblArchivWerkzeuge->rowCount(), 2);
+    EXPECT_EQ(f.LblArchivVerbindung->text(), archiveText(LangGerman, ArchiveText::NoToolConnected));
+    const int trendTab = f.TabArchivAnsicht->indexOf(f.TS_ArchivTrend);
+
+    ASSERT_TRUE(page.chooseTool("0815-0001"));
+    EXPECT_TRUE(page.trendWarningLines().isEmpty());
+    EXPECT_FALSE(f.ImgArchivTrend->pixmap().isNull());
+    EXPECT_NE(f.TabArchivAnsicht->tabBar()->tabTextColor(trendTab), QColor(210, 0, 0));
+
+    ASSERT_TRUE(page.chooseTool("0815-4711"));
+    ASSERT_FALSE(page.trendWarningLines().isEmpty());
+    EXPECT_TRUE(f.LblArchivTrendWarnung->text().contains(page.trendWarningLines().front()));
+    EXPECT_EQ(f.TabArchivAnsicht->tabBar()->tabTextColor(trendTab), QColor(210, 0, 0));
+    EXPECT_FALSE(f.ImgArchivTrend->pixmap().isNull());
+}
+
+TEST(ArchivePage, PressProtocolOfChosenCyclesIsNumberedAndShown)
+{
+    ArchivedDemo a;
+    a.unplug();
+    a.open();
+    Ui::ArchivePage& f = a.form();
+    ASSERT_GE(f.LbArchivZyklen->count(), 2);
+    f.LbArchivZyklen->item(1)->setSelected(true);
+    f.LbArchivZyklen->item(0)->setSelected(true);
+    ASSERT_TRUE(f.BtnArchivProtokoll->isEnabled());
+
+    // Cancelled in the dialog: no number is taken.
+    a.h.prompts.answerDialog([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("ProtocolDialog"));
+        return static_cast<int>(QDialog::Rejected);
+    });
+    f.BtnArchivProtokoll->click();
+    EXPECT_EQ(a.page().lastProtocolNumber(), 0);
+    EXPECT_TRUE(a.page().store()->protocols(a.serial).empty());
+
+    for (int expected : {1, 2}) {
+        a.h.prompts.answerDialog([](QDialog& d) {
+            auto& dialog = static_cast<ProtocolDialog&>(d);
+            EXPECT_FALSE(dialog.ui().DateVon->isEnabled()) << "chosen cycles are of the day shown";
+            EXPECT_FALSE(dialog.ui().BtnOk->isEnabled()) << "customer and site first";
+            dialog.ui().EditKunde->setText(QStringLiteral("Stadtwerke Nord"));
+            dialog.ui().EditBaustelle->setText(QStringLiteral("Umspannwerk"));
+            dialog.ui().EditTechniker->setText(QStringLiteral("K. Meier"));
+            EXPECT_TRUE(dialog.ui().BtnOk->isEnabled());
+            dialog.ui().BtnOk->click();
+            return dialog.result();
+        });
+        PreviewCatcher preview;
+        preview.expect(a.h.prompts);
+        f.BtnArchivProtokoll->click();
+        EXPECT_EQ(a.page().lastProtocolNumber(), expected);
+        ASSERT_EQ(preview.reports.size(), 1u);
+    }
+    const std::vector<ArchiveProtocol> stored = a.page().store()->protocols(a.serial);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored.front().customer, QStringLiteral("Stadtwerke Nord"));
+    EXPECT_EQ(stored.front().technician, QStringLiteral("K. Meier"));
+    EXPECT_EQ(stored.front().cycleIds.size(), 2u);
 }
 
 }  // namespace
