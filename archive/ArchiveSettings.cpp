@@ -1,19 +1,18 @@
-// Reads the archive's section of the settings file.
+// Reading the archive's settings.
 #include "archive/ArchiveSettings.h"
 
 #include "archive/ArchiveStore.h"
 #include "platform/Profile.h"
 
-#include <QDir>
-
-ArchiveSettings readArchiveSettings(const QString& iniPath, const QString& appDir, const QString& override)
+ArchiveSettings readArchiveSettings(const QString& iniPath, const QString& appDir, const QString& overrideLocation)
 {
     const Profile ini(iniPath);
-    const QString section = QStringLiteral("Archive");
-    ArchiveSettings settings;
-    settings.enabled = ini.readInt(section, QStringLiteral("Enabled"), 1) != 0;
-    settings.location = override.isEmpty() ? ini.readString(section, QStringLiteral("Database")).trimmed() : override;
-    if (settings.location.isEmpty())
-        settings.location = QDir(appDir).filePath(QString::fromLatin1(ArchiveFileName));
-    return settings;
+    ArchiveSettings s;
+    s.enabled = ini.readInt(QStringLiteral("Archive"), QStringLiteral("Enabled"), 1) != 0;
+    s.location = overrideLocation;
+    if (s.location.isEmpty())
+        s.location = ini.readString(QStringLiteral("Archive"), QStringLiteral("Database")).trimmed();
+    if (s.location.isEmpty())
+        s.location = appDir + QLatin1Char('/') + QLatin1String(ArchiveFileName);
+    return s;
 }

@@ -1,14 +1,12 @@
-// Where the archive lives and whether the program keeps one: section [Archive] of the settings
-// file (Enabled=0 turns recording and the archive page off; Database= a postgresql:// URL or a
-// file path), else the embedded SQLite file in the app folder.
+// Where the archive is and whether it is used: section [Archive] of the settings file.
 #pragma once
 
 #include <QString>
 
 struct ArchiveSettings {
-    bool enabled = true;
-    QString location;  // a file path or a postgresql:// URL
+    bool enabled = true;  // [Archive] Enabled=0 turns recording and the archive page off
+    QString location;     // [Archive] Database (a postgresql:// URL), else the file in the app folder
 };
 
-// override: a location given on the command line, taking precedence over the settings file.
-ArchiveSettings readArchiveSettings(const QString& iniPath, const QString& appDir, const QString& override = {});
+// overrideLocation (--archive-db) wins over the file's Database key when given.
+ArchiveSettings readArchiveSettings(const QString& iniPath, const QString& appDir, const QString& overrideLocation = {});

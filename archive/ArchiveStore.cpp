@@ -2,7 +2,6 @@
 #include "archive/ArchiveStore.h"
 
 #include "archive/CurveFeatures.h"
-
 #include "archive/SqlDialect.h"
 #include "curves/CycleFile.h"
 #include "texts/Texte.h"
@@ -485,12 +484,12 @@ StoreOutcome ArchiveStore::storeCycle(const QString& serial, const QString& day,
         fail(ArchiveError::Failed, QStringLiteral("not a cycle file"));
         return StoreOutcome::Refused;
     }
-    const auto header = CycleFile::decode(span);
-    if (!header) {
+    const std::optional<JudgedCycle> judged = judgeCycleFile(span);
+    if (!judged) {
         fail(ArchiveError::Failed, QStringLiteral("not a cycle file"));
         return StoreOutcome::Refused;
     }
-    const auto judged = judgeCycleFile(span);
+    const CycleFile* header = &judged->header;
     const CurveFeatures& features = judged->features;
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -521,8 +520,8 @@ StoreOutcome ArchiveStore::storeCycle(const QString& serial, const QString& day,
     q.addBindValue(double(header->chipTemperature()));
     q.addBindValue(int(header->RevolutionTimeMs));
     q.addBindValue(features.peak);
-    q.addBindValue(features.riseMs ? QVariant(*features.riseMs) : QVariant(QMetaType(QMetaType::Int)));
-    q.addBindValue(features.riseRate ? QVariant(*features.riseRate) : QVariant(QMetaType(QMetaType::Double)));
+    q.addBindValue(features.riseMs ? QVariant(*features.riseMs) : QVariant(QMetaType::fromType<int>()));
+    q.addBindValue(features.riseRate ? QVariant(*features.riseRate) : QVariant(QMetaType::fromType<double>()));
     q.addBindValue(QString::fromLatin1(verdictCsvWord(judged->verdict)));
     // One statement: SQLite and PostgreSQL each make it one transaction, so a killed program
     // leaves the cycle stored whole or not at all.

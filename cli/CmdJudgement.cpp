@@ -6,7 +6,7 @@
 #include "archive/PressProtocol.h"
 #include "archive/Trend.h"
 #include "archive/TrendRenderer.h"
-#include "curves/ReportExport.h"
+#include "report/ReportExport.h"
 #include "platform/AppPaths.h"
 #include "platform/CheckedFileWriter.h"
 #include "texts/Texte.h"
@@ -196,7 +196,7 @@ int cmdProtocol(CliArgs& args)
         return ExitFailure;
     }
     const report::PreparedReport prepared = report->prepare();
-    const ReportExportResult result = exportReportPdf(prepared, pdf, protocolFileName(*content));
+    const report::ReportExportResult result = report::exportReportPdf(prepared, pdf, protocolFileName(*content));
     if (!result.ok) {
         printError(result.error);
         return ExitFailure;

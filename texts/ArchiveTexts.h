@@ -37,7 +37,6 @@ enum class ArchiveText : int {
     SyncFinished,   // %1 new cycles
     SyncCancelled,  // %1 cycles stored
     SyncFailed,
-    ArchiveUnavailable,  // followed by the reason on a line of its own
     ProtocolFrom,
     ProtocolTo,
     Count

@@ -11,6 +11,7 @@
 #include "curves/MeasuredData.h"
 #include "curves/PrintPicture.h"
 #include "curves/SingleCycleReport.h"
+#include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
 #include "params/ParameterBlock.h"
 #include "platform/Prompts.h"
@@ -26,6 +27,8 @@
 #include "ui_Main.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <span>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextCharFormat>
@@ -57,8 +60,8 @@ void setRow(QTableWidget& table, int row, const auto& texts)
 
 }  // namespace
 
-ArchiveFeature::ArchiveFeature(MainContext& ctx, const ArchiveSettings& settings)
-    : ctx_(ctx), settings_(settings), form_(std::make_unique<Ui::ArchivePage>())
+ArchiveFeature::ArchiveFeature(MainContext& ctx, bool enabled)
+    : ctx_(ctx), enabled_(enabled), form_(std::make_unique<Ui::ArchivePage>())
 {
     Ui::THauptDialog& ui = ctx_.ui;
     form_->setupUi(ui.TS_Archiv);
@@ -71,14 +74,13 @@ ArchiveFeature::ArchiveFeature(MainContext& ctx, const ArchiveSettings& settings
     f.PbArchivSync->setValue(0);
     f.CalArchiv->setSelectedDate(ctx_.clock.now().date());
 
-    if (!settings_.enabled) {
+    if (!enabled_) {
         // Off: no tab, no file, no handler that could reach the archive.
         if (const int index = ui.PageControl->indexOf(ui.TS_Archiv); index >= 0)
             ui.PageControl->removeTab(index);
         ui.TS_Archiv->setEnabled(false);
         return;
     }
-    open();
 
     connect(ui.PageControl, &QTabWidget::currentChanged, this, [this] {
         if (ctx_.ui.PageControl->currentWidget() == ctx_.ui.TS_Archiv)
@@ -107,11 +109,6 @@ ArchiveFeature::~ArchiveFeature() = default;
 std::uint32_t ArchiveFeature::language() const
 {
     return ctx_.state.LanguageIndex;
-}
-
-void ArchiveFeature::open()
-{
-    store_ = ArchiveStore::open(settings_.location, &openError_, &openDetail_);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -155,7 +152,7 @@ void ArchiveFeature::ApplyLanguage()
     for (const auto& [label, id] : captions)
         label->setText(LangText(lang, id));
     f.CalArchiv->setLocale(localeFor(lang));
-    if (!settings_.enabled)
+    if (!enabled_)
         return;
     ShowConnection();
     // Texts formed in the language: the history, the cycle lines, the chart's labels.
@@ -171,14 +168,6 @@ void ArchiveFeature::ApplyLanguage()
 
 void ArchiveFeature::TS_ArchivShow()
 {
-    if (!store_ && !openErrorShown_) {
-        openErrorShown_ = true;
-        QString message = archiveText(language(), ArchiveText::ArchiveUnavailable) + QLatin1Char('\n') +
-                          archiveErrorText(openError_, settings_.location, language());
-        if (!openDetail_.isEmpty())
-            message += QLatin1Char('\n') + openDetail_;
-        ctx_.prompts.message(QStringLiteral("Error"), message, PromptIcon::Error);
-    }
     ShowConnection();
     ListTools();
 }
@@ -191,7 +180,7 @@ void ArchiveFeature::ShowConnection()
         text = archiveText(lang, ArchiveText::ToolConnected)
                    .arg(parameterText(ctx_.state.parameterBlock.Typ), parameterText(ctx_.state.parameterBlock.MaschNr));
     form_->LblArchivVerbindung->setText(text);
-    form_->BtnArchivSync->setEnabled(ctx_.link.Connected && store_ != nullptr);
+    form_->BtnArchivSync->setEnabled(ctx_.link.Connected && ctx_.archive != nullptr);
 }
 
 void ArchiveFeature::ListTools()
@@ -200,9 +189,9 @@ void ArchiveFeature::ListTools()
     const QSignalBlocker quiet(&table);
     table.clearContents();
     table.setRowCount(0);
-    if (!store_)
+    if (!ctx_.archive)
         return;
-    const std::vector<ArchiveTool> tools = store_->tools();
+    const std::vector<ArchiveTool> tools = ctx_.archive->tools();
     table.setRowCount(static_cast<int>(tools.size()));
     int chosen = -1;
     for (int row = 0; row < static_cast<int>(tools.size()); ++row) {
@@ -259,9 +248,9 @@ void ArchiveFeature::showHistory()
     QTableWidget& table = *form_->TblArchivHistorie;
     table.clearContents();
     table.setRowCount(0);
-    if (!store_ || serial_.isEmpty())
+    if (!ctx_.archive || serial_.isEmpty())
         return;
-    const std::vector<ArchiveSnapshot> snapshots = store_->snapshots(serial_);
+    const std::vector<ArchiveSnapshot> snapshots = ctx_.archive->snapshots(serial_);
     table.setRowCount(static_cast<int>(snapshots.size()));
     for (int row = 0; row < static_cast<int>(snapshots.size()); ++row)
         setRow(table, row, snapshotRow(snapshots[static_cast<std::size_t>(row)], language()));
@@ -277,11 +266,11 @@ void ArchiveFeature::showTrend()
     QTabBar* tabs = f.TabArchivAnsicht->tabBar();
     const int trendTab = f.TabArchivAnsicht->indexOf(f.TS_ArchivTrend);
     tabs->setTabTextColor(trendTab, QColor());
-    if (!store_ || serial_.isEmpty())
+    if (!ctx_.archive || serial_.isEmpty())
         return;
     WaitCursor wait;
     std::vector<TrendCycle> cycles;
-    const ToolTrend trend = computeToolTrend(*store_, serial_, {}, &cycles);
+    const ToolTrend trend = computeToolTrend(*ctx_.archive, serial_, {}, &cycles);
     const std::uint32_t lang = language();
     const QImage chart = renderTrendChart({serial_, &trend, cycles, lang}, f.ImgArchivTrend->size());
     f.ImgArchivTrend->setPixmap(QPixmap::fromImage(chart));
@@ -302,11 +291,11 @@ void ArchiveFeature::CalArchivPageChange()
     QCalendarWidget& calendar = *form_->CalArchiv;
     // Marks of an earlier month or tool go first.
     calendar.setDateTextFormat(QDate(), QTextCharFormat());
-    if (!store_ || serial_.isEmpty())
+    if (!ctx_.archive || serial_.isEmpty())
         return;
     const QDate first(calendar.yearShown(), calendar.monthShown(), 1);
     // The weeks before and after the month that the calendar shows as well.
-    const std::vector<ArchiveDay> days = store_->days(serial_, first.addDays(-7), first.addMonths(1).addDays(13));
+    const std::vector<ArchiveDay> days = ctx_.archive->days(serial_, first.addDays(-7), first.addMonths(1).addDays(13));
     QTextCharFormat marked;
     marked.setFontWeight(QFont::Bold);
     marked.setBackground(QColor(190, 225, 190));
@@ -321,11 +310,11 @@ void ArchiveFeature::CalArchivChange()
     list.clear();
     dayCycles_.clear();
     clearCycle();
-    if (!store_ || serial_.isEmpty())
+    if (!ctx_.archive || serial_.isEmpty())
         return;
     WaitCursor wait;
     const QDate day = form_->CalArchiv->selectedDate();
-    dayCycles_ = store_->cycles(serial_, day, day);
+    dayCycles_ = ctx_.archive->cycles(serial_, day, day);
     const std::uint32_t lang = language();
     for (const ArchivedCycle& c : dayCycles_) {
         const Verdict verdict = storedVerdict(c);
@@ -364,10 +353,10 @@ void ArchiveFeature::enableCycleButtons()
 void ArchiveFeature::LbArchivZyklenClick()
 {
     const QListWidgetItem* item = form_->LbArchivZyklen->currentItem();
-    if (!item || !store_)
+    if (!item || !ctx_.archive)
         return;
     const std::int64_t id = item->data(CycleIdRole).toLongLong();
-    const std::optional<ArchivedCycle> cycle = store_->cycle(id);
+    const std::optional<ArchivedCycle> cycle = ctx_.archive->cycle(id);
     if (!cycle)
         return;
     QLabel* label = form_->ImgArchivChart;
@@ -375,7 +364,7 @@ void ArchiveFeature::LbArchivZyklenClick()
     // chart: the renderer and the bytes are the same, so the pixels are.
     QImage work(label->size(), QImage::Format_RGB32);
     ChartState state;
-    const DrawResult d = drawArchivedCycle(store_->cycleData(id), work, ChartImage::ImgChart, state);
+    const DrawResult d = drawArchivedCycle(ctx_.archive->cycleData(id), work, ChartImage::ImgChart, state);
     if (d.outcome != DrawOutcome::Drawn) {
         clearCycle();
         return;
@@ -407,19 +396,23 @@ void ArchiveFeature::writeMeasuredData(const CycleFile& file, const ArchivedCycl
 // ------------------------------------------------------------------------------------------------
 // Reports
 
-void ArchiveFeature::showReport(report::Report& report)
+report::PreviewServices ArchiveFeature::previewServices()
 {
     if (reportExportDir_.isEmpty())
         reportExportDir_ = ctx_.paths.appDir;
-    report::PreviewServices services{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle(), &reportExportDir_};
-    report::showPreview(report, std::move(services), &ctx_.window);
+    return report::PreviewServices{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle(), &reportExportDir_};
+}
+
+void ArchiveFeature::showReport(report::Report& report)
+{
+    report::showPreview(report, previewServices(), &ctx_.window);
 }
 
 void ArchiveFeature::BtnArchivBerichtClick()
 {
-    if (!current_ || !store_)
+    if (!current_ || !ctx_.archive)
         return;
-    const QByteArray bytes = store_->cycleData(current_->id);
+    const QByteArray bytes = ctx_.archive->cycleData(current_->id);
     QImage work(chartImageInfo(ChartImage::PrintImgSingle).formSize, QImage::Format_RGB32);
     const DrawResult d = drawArchivedCycle(bytes, work, ChartImage::PrintImgSingle, reportChart_);
     if (d.outcome != DrawOutcome::Drawn)
@@ -427,9 +420,9 @@ void ArchiveFeature::BtnArchivBerichtClick()
     singlePicture_ = work;
     ArchiveTool known;
     known.serial = current_->serial;
-    const std::vector<ArchiveSnapshot> history = store_->snapshots(current_->serial);
+    const std::vector<ArchiveSnapshot> history = ctx_.archive->snapshots(current_->serial);
     const ArchivedToolFacts facts =
-        toolFacts(store_->tool(current_->serial).value_or(known),
+        toolFacts(ctx_.archive->tool(current_->serial).value_or(known),
                   history.empty() ? std::nullopt : std::optional<ArchiveSnapshot>(history.front()));
     const ChartSnapshot snapshot = archivedChartSnapshot(*d.file, facts, language());
     const SingleCycleReportData data{ctx_.window.windowTitle(), {}, singlePicture_};
@@ -439,34 +432,51 @@ void ArchiveFeature::BtnArchivBerichtClick()
 
 void ArchiveFeature::BtnArchivTagesberichtClick()
 {
-    if (!store_ || dayCycles_.empty())
+    if (!ctx_.archive || dayCycles_.empty())
         return;
-    // The selected cycles in the list's order, or the whole day.
+    // The selected cycles in the list's order, or the whole day. A path names the stored version
+    // by its id before the day and the name, so that two files under one name (the tool's
+    // numbering restarted) stay apart and the report still names a cycle by its name.
+    const auto path = [](const ArchivedCycle& c) {
+        return QStringLiteral("%1\\%2\\%3").arg(QString::number(c.id), c.day, c.name);
+    };
     QStringList paths;
     QListWidget& list = *form_->LbArchivZyklen;
-    for (int row = 0; row < list.count(); ++row)
+    for (int row = 0; row < list.count() && row < static_cast<int>(dayCycles_.size()); ++row)
         if (list.item(row)->isSelected())
-            paths << QString::number(list.item(row)->data(CycleIdRole).toLongLong());
+            paths << path(dayCycles_[static_cast<std::size_t>(row)]);
     if (paths.isEmpty())
         for (const ArchivedCycle& c : dayCycles_)
-            paths << QString::number(c.id);
+            paths << path(c);
 
     if (!multiCycle_) {
-        CycleReader reader;
-        reader.available = [this] { return store_ != nullptr; };
-        reader.read = [this](const QString& id) {
-            const QByteArray bytes = store_->cycleData(id.toLongLong());
-            return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-        };
-        multiCycle_ = std::make_unique<MultiCycleReport>(std::move(reader), reportValues_,
+        multiCycle_ = std::make_unique<MultiCycleReport>(ctx_.link, reportValues_,
                                                          ReportPictureTarget{multiPicture_, reportChart_});
+        multiCycle_->setFileSource([this](const QString& p, std::span<std::uint8_t> buffer) {
+            if (!ctx_.archive)
+                return 0;
+            const QByteArray bytes = ctx_.archive->cycleData(p.section(QLatin1Char('\\'), 0, 0).toLongLong());
+            if (bytes.size() > static_cast<qsizetype>(buffer.size()))
+                return 0;
+            std::copy(bytes.begin(), bytes.end(), buffer.begin());
+            return static_cast<int>(bytes.size());
+        });
     }
     Ui::THauptDialog& ui = ctx_.ui;
+    const std::uint32_t lang = language();
     multiCycle_->setReportPaths(paths);
     multiCycle_->setCaptions({ctx_.window.windowTitle(), ui.CapChartBsMotor->text(), ui.CapChartAkkuspannung->text(),
-                              ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text()});
+                              ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text(),
+                              LangText(lang, TextId::ReportCycleUnreadMark),
+                              LangText(lang, TextId::ReportCycleDamagedMark)});
     const std::unique_ptr<report::Report> r = multiCycle_->makeReport();
-    showReport(*r);
+    std::optional<report::PreparedReport> prepared = report::prepareWithProgress(*r, ctx_.prompts);
+    if (!prepared)
+        return;
+    const QString said = unreadCyclesText(lang, multiCycle_->unreadCycles(), multiCycle_->damagedCycles());
+    if (!said.isEmpty())
+        ctx_.prompts.message(QStringLiteral("Info"), said, PromptIcon::Exclamation);
+    report::showPrepared(std::move(*prepared), previewServices(), &ctx_.window);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -474,7 +484,7 @@ void ArchiveFeature::BtnArchivTagesberichtClick()
 
 void ArchiveFeature::BtnArchivProtokollClick()
 {
-    if (!store_ || serial_.isEmpty())
+    if (!ctx_.archive || serial_.isEmpty())
         return;
     const std::uint32_t lang = language();
     const QDate day = form_->CalArchiv->selectedDate();
@@ -499,17 +509,17 @@ void ArchiveFeature::BtnArchivProtokollClick()
     request.languageIndex = lang;
 
     ProtocolError error = ProtocolError::None;
-    std::optional<ProtocolContent> content = gatherProtocol(*store_, request, &error);
+    std::optional<ProtocolContent> content = gatherProtocol(*ctx_.archive, request, &error);
     if (!content) {
         ctx_.prompts.message(QStringLiteral("Info"),
                              error == ProtocolError::NoCycles ? archiveText(lang, ArchiveText::NoCyclesOnDay)
-                                                              : archiveErrorText(store_->lastError(), store_->location(), lang),
+                                                              : archiveErrorText(ctx_.archive->lastError(), ctx_.archive->location(), lang),
                              error == ProtocolError::NoCycles ? PromptIcon::Information : PromptIcon::Error);
         return;
     }
     // The number is issued before the preview: once shown a protocol number is never given again.
-    if (!numberProtocol(*store_, *content, ctx_.clock.now())) {
-        ctx_.prompts.message(QStringLiteral("Error"), archiveErrorText(store_->lastError(), store_->location(), lang),
+    if (!numberProtocol(*ctx_.archive, *content, ctx_.clock.now())) {
+        ctx_.prompts.message(QStringLiteral("Error"), archiveErrorText(ctx_.archive->lastError(), ctx_.archive->location(), lang),
                              PromptIcon::Error);
         return;
     }

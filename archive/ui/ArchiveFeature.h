@@ -5,7 +5,6 @@
 // With [Archive] Enabled=0 the page is taken off the tab bar and the archive is never opened.
 #pragma once
 
-#include "archive/ArchiveSettings.h"
 #include "archive/ArchiveStore.h"
 #include "curves/ChartRenderer.h"
 #include "curves/MultiCycleReport.h"
@@ -25,14 +24,14 @@ namespace Ui { class ArchivePage; }
 class ArchiveFeature : public QObject {
     Q_OBJECT
 public:
-    // Sets the archive page's form up on ctx.ui.TS_Archiv and opens the archive (unless disabled).
-    ArchiveFeature(MainContext& ctx, const ArchiveSettings& settings);
+    // Sets the archive page's form up on ctx.ui.TS_Archiv; without enabled the tab is taken away.
+    // The archive is the window's (ctx.archive), null when it could not be opened.
+    ArchiveFeature(MainContext& ctx, bool enabled);
     ~ArchiveFeature() override;
 
-    bool enabled() const { return settings_.enabled; }
-    // The open archive; null when disabled or when it could not be opened (openError() says why).
-    ArchiveStore* store() const { return store_.get(); }
-    ArchiveError openError() const { return openError_; }
+    bool enabled() const { return enabled_; }
+    // The open archive; null when disabled or when it could not be opened.
+    ArchiveStore* store() const { return ctx_.archive; }
     Ui::ArchivePage& form() { return *form_; }
 
     // --- handlers ------------------------------------------------------------------------------
@@ -80,20 +79,16 @@ public:
 
 private:
     std::uint32_t language() const;
-    void open();
     void showHistory();
     void clearCycle();
     void writeMeasuredData(const CycleFile& file, const ArchivedCycle& cycle);
+    report::PreviewServices previewServices();
     void showReport(report::Report& report);
     void enableCycleButtons();
 
     MainContext& ctx_;
-    ArchiveSettings settings_;
+    bool enabled_ = true;
     std::unique_ptr<Ui::ArchivePage> form_;
-    std::unique_ptr<ArchiveStore> store_;
-    ArchiveError openError_ = ArchiveError::None;
-    QString openDetail_;
-    bool openErrorShown_ = false;
 
     QString serial_;
     std::vector<ArchivedCycle> dayCycles_;
