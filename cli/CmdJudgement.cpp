@@ -121,11 +121,9 @@ int cmdArchiveTrend(const QStringList& args)
 
 }  // namespace
 
-int cmdArchive(CliArgs& args)
+int cmdArchiveTrend(CliArgs& args)
 {
-    if (!args.args.isEmpty() && args.args.front() == QLatin1String("trend"))
-        return cmdArchiveTrend(args.args.mid(1));
-    return usageError(TrendUsage);
+    return cmdArchiveTrend(args.args);
 }
 
 int cmdProtocol(CliArgs& args)
