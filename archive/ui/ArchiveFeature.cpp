@@ -3,6 +3,8 @@
 
 #include "archive/ArchiveView.h"
 #include "archive/PressProtocol.h"
+#include "archive/ArchiveRecorder.h"
+#include "archive/Sync.h"
 #include "archive/Trend.h"
 #include "archive/TrendRenderer.h"
 #include "archive/ui/ProtocolDialog.h"
@@ -20,13 +22,16 @@
 #include "texts/Languages.h"
 #include "texts/Texte.h"
 #include "ui/MainState.h"
+#include "ui/TimerHold.h"
 #include "ui/WaitCursor.h"
 
 #include "ui_ArchivePage.h"
 #include "ui_ProtocolDialog.h"
 #include "ui_Main.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <algorithm>
 #include <span>
 #include <QPainter>
@@ -51,6 +56,46 @@ QIcon verdictIcon(Verdict verdict)
     p.drawEllipse(QRectF(1, 1, 10, 10));
     return QIcon(mark);
 }
+
+// While a sync runs, user input reaches only the cancel button; closing the window asks to cancel.
+class InputOnlyTo final : public QObject {
+public:
+    InputOnlyTo(QWidget& allowed, QWidget& window, bool& cancel) : allowed_(allowed), window_(window), cancel_(cancel)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputOnlyTo() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            if (watched == &window_) {
+                cancel_ = true;
+                event->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            return watched != &allowed_ && watched->isWidgetType();
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget& allowed_;
+    QWidget& window_;
+    bool& cancel_;
+};
 
 void setRow(QTableWidget& table, int row, const auto& texts)
 {
@@ -102,6 +147,8 @@ ArchiveFeature::ArchiveFeature(MainContext& ctx, bool enabled)
     connect(f.BtnArchivBericht, &QPushButton::clicked, this, [this] { BtnArchivBerichtClick(); });
     connect(f.BtnArchivTagesbericht, &QPushButton::clicked, this, [this] { BtnArchivTagesberichtClick(); });
     connect(f.BtnArchivProtokoll, &QPushButton::clicked, this, [this] { BtnArchivProtokollClick(); });
+    connect(f.BtnArchivSync, &QPushButton::clicked, this, [this] { BtnArchivSyncClick(); });
+    connect(f.BtnArchivSyncAbbruch, &QPushButton::clicked, this, [this] { BtnArchivSyncAbbruchClick(); });
 }
 
 ArchiveFeature::~ArchiveFeature() = default;
@@ -180,7 +227,7 @@ void ArchiveFeature::ShowConnection()
         text = archiveText(lang, ArchiveText::ToolConnected)
                    .arg(parameterText(ctx_.state.parameterBlock.Typ), parameterText(ctx_.state.parameterBlock.MaschNr));
     form_->LblArchivVerbindung->setText(text);
-    form_->BtnArchivSync->setEnabled(ctx_.link.Connected && ctx_.archive != nullptr);
+    form_->BtnArchivSync->setEnabled(!syncing_ && ctx_.link.Connected && ctx_.archive != nullptr);
 }
 
 void ArchiveFeature::ListTools()
@@ -212,9 +259,8 @@ void ArchiveFeature::ListTools()
     }
     if (chosen >= 0)
         table.selectRow(chosen);
-    const bool changed = chosen >= 0 && table.item(chosen, 0)->data(SerialRole).toString() != serial_;
-    if (changed || chosen >= 0)
-        TblArchivWerkzeugeClick();
+    // The chosen tool's days, history and trend are read again: a sync or a recording may have added.
+    TblArchivWerkzeugeClick();
 }
 
 bool ArchiveFeature::chooseTool(const QString& serial)
@@ -527,4 +573,77 @@ void ArchiveFeature::BtnArchivProtokollClick()
     const std::unique_ptr<report::Report> r = makeProtocolReport(*content);
     if (r)
         showReport(*r);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Sync
+
+void ArchiveFeature::BtnArchivSyncClick()
+{
+    if (syncing_ || !ctx_.archive || !ctx_.link.Connected)
+        return;
+    Ui::ArchivePage& f = *form_;
+    const std::uint32_t lang = language();
+    // The cycles are filed under the serial the recorder took from the parameter block.
+    QString serial = ctx_.archiveRecorder ? ctx_.archiveRecorder->serial() : QString();
+    if (serial.isEmpty())
+        serial = parameterText(ctx_.state.parameterBlock.MaschNr);
+    if (serial.isEmpty())
+        return;
+
+    TimerHold hold(ctx_.monitor);
+    syncing_ = true;
+    syncCancelRequested_ = false;
+    f.BtnArchivSync->setEnabled(false);
+    f.BtnArchivSyncAbbruch->setEnabled(true);
+    f.PbArchivSync->setRange(0, 1);
+    f.PbArchivSync->setValue(0);
+    SyncResult result = SyncResult::Complete;
+    Sync sync(ctx_.link, *ctx_.archive, ctx_.clock);
+    {
+        InputOnlyTo only(*f.BtnArchivSyncAbbruch, ctx_.window, syncCancelRequested_);
+        sync.setProgress([&f, lang](const SyncProgress& p) {
+            f.PbArchivSync->setRange(0, std::max(1, p.total));
+            f.PbArchivSync->setValue(std::min(p.done, std::max(1, p.total)));
+            f.LblArchivSync->setText(archiveText(lang, ArchiveText::SyncRunning).arg(p.done).arg(p.total));
+        });
+        // Between two cycles the window is repainted and the cancel button heard.
+        sync.setCancelCheck([this] {
+            QCoreApplication::processEvents();
+            return syncCancelRequested_;
+        });
+        result = sync.run(serial);
+    }
+    syncing_ = false;
+    f.BtnArchivSyncAbbruch->setEnabled(false);
+    switch (result) {
+    case SyncResult::Complete:
+        f.PbArchivSync->setValue(f.PbArchivSync->maximum());
+        f.LblArchivSync->setText(archiveText(lang, ArchiveText::SyncFinished).arg(sync.copied()));
+        break;
+    case SyncResult::Cancelled:
+        f.LblArchivSync->setText(archiveText(lang, ArchiveText::SyncCancelled).arg(sync.copied()));
+        break;
+    case SyncResult::ToolLost:
+        f.LblArchivSync->setText(archiveText(lang, ArchiveText::SyncFailed));
+        break;
+    case SyncResult::StoreFailed:
+        f.LblArchivSync->setText(archiveText(lang, ArchiveText::SyncFailed));
+        ctx_.prompts.message(QStringLiteral("Error"),
+                             archiveErrorText(ctx_.archive->lastError(), ctx_.archive->location(), lang), PromptIcon::Error);
+        break;
+    }
+    // What was stored shows at once: the tool's count, its days, the day's cycles.
+    const QString said = f.LblArchivSync->text();
+    if (serial_.isEmpty())
+        serial_ = serial;
+    ListTools();
+    f.LblArchivSync->setText(said);
+    ShowConnection();
+}
+
+void ArchiveFeature::BtnArchivSyncAbbruchClick()
+{
+    if (syncing_)
+        syncCancelRequested_ = true;
 }

@@ -56,6 +56,12 @@ public:
     // dialog asks for customer, site and technician, the archive gives the number, the preview
     // prints it or saves it as PDF.
     void BtnArchivProtokollClick();
+    // Copies every cycle of the connected tool that the archive lacks, with the progress bar; the
+    // cancel button stops it after the cycle being copied (what was stored stays). Meanwhile the
+    // window takes no other input, so nothing else talks to the tool between two cycles.
+    void BtnArchivSyncClick();
+    void BtnArchivSyncAbbruchClick();
+    bool syncRunning() const { return syncing_; }
     // Which tool is connected, if any.
     void ShowConnection();
     // The chosen tool's trend chart and its warnings.
@@ -104,6 +110,8 @@ private:
     std::unique_ptr<MultiCycleReport> multiCycle_;
     report::PrintTarget reportPrinting_ = report::PrintTarget::system();
     QString reportExportDir_;
+    bool syncing_ = false;
+    bool syncCancelRequested_ = false;
     QStringList trendWarnings_;
     int lastProtocolNumber_ = 0;
 };

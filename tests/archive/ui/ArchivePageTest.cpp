@@ -18,6 +18,8 @@
 #include "ui_ProtocolDialog.h"
 
 #include <QDir>
+#include <QProgressBar>
+#include <QTest>
 #include <QTextCharFormat>
 #include <gtest/gtest.h>
 #include <map>
@@ -80,7 +82,7 @@ struct ArchivedDemo {
     {
         h.tool().setCycleRecording(false);
         h.showConnected();
-        ArchiveStore* store = h.window().archive().store();
+        ArchiveStore* store = h.window().archivePage().store();
         EXPECT_NE(store, nullptr);
         if (!store)
             return;
@@ -106,7 +108,7 @@ struct ArchivedDemo {
         }
     }
     QDate date() const { return QDate::fromString(day, QStringLiteral("yyyyMMdd")); }
-    ArchiveFeature& page() { return h.window().archive(); }
+    ArchiveFeature& page() { return h.window().archivePage(); }
     Ui::ArchivePage& form() { return page().form(); }
     void open()
     {
@@ -132,7 +134,10 @@ TEST(ArchivePage, ListsTheArchivedToolItsDaysAndCycles)
 
     ASSERT_EQ(f.TblArchivWerkzeuge->rowCount(), 1);
     EXPECT_EQ(f.TblArchivWerkzeuge->item(0, 0)->text(), a.serial);
-    EXPECT_EQ(f.TblArchivWerkzeuge->item(0, 3)->text(), QString::number(a.names.size() + toolCycles(a.h.tool())[a.otherDay].size()));
+    // The two days stored here, and what the window recorded as it read the tool (its latest cycle).
+    const std::int64_t archived = a.page().store()->cycleCount(a.serial);
+    EXPECT_GE(archived, a.names.size() + toolCycles(a.h.tool())[a.otherDay].size());
+    EXPECT_EQ(f.TblArchivWerkzeuge->item(0, 3)->text(), QString::number(archived));
     EXPECT_EQ(a.page().chosenSerial(), a.serial);
     EXPECT_EQ(f.LblArchivVerbindung->text(),
               archiveText(LangGerman, ArchiveText::ToolConnected)
@@ -240,7 +245,7 @@ TEST(ArchivePage, OffWithEnabledZero)
     h.showConnected();
     Ui::THauptDialog& ui = h.ui();
     EXPECT_EQ(ui.PageControl->indexOf(ui.TS_Archiv), -1) << "no tab";
-    EXPECT_EQ(h.window().archive().store(), nullptr);
+    EXPECT_EQ(h.window().archivePage().store(), nullptr);
     EXPECT_FALSE(QDir(h.appDir()).exists(QString::fromLatin1(ArchiveFileName))) << "no archive file is made";
 }
 
@@ -260,7 +265,7 @@ TEST(ArchivePage, ADegradingToolsTrendWarnsOnThePage)
 {
     MainWindowHarness h({.toolPlugged = false});
     h.show();
-    ArchiveStore* store = h.window().archive().store();
+    ArchiveStore* store = h.window().archivePage().store();
     ASSERT_NE(store, nullptr);
     // A stable tool, and one whose presses take a quarter longer after its first eighty.
     const QDate first(2026, 3, 2);
@@ -279,7 +284,7 @@ TEST(ArchivePage, ADegradingToolsTrendWarnsOnThePage)
         ASSERT_TRUE(store->recordTool(tool));
     }
     h.ui().PageControl->setCurrentWidget(h.ui().TS_Archiv);
-    ArchiveFeature& page = h.window().archive();
+    ArchiveFeature& page = h.window().archivePage();
     Ui::ArchivePage& f = page.form();
     ASSERT_EQ(f.TblArchivWerkzeuge->rowCount(), 2);
     EXPECT_EQ(f.LblArchivVerbindung->text(), archiveText(LangGerman, ArchiveText::NoToolConnected));
@@ -340,6 +345,61 @@ TEST(ArchivePage, PressProtocolOfChosenCyclesIsNumberedAndShown)
     EXPECT_EQ(stored.front().customer, QStringLiteral("Stadtwerke Nord"));
     EXPECT_EQ(stored.front().technician, QStringLiteral("K. Meier"));
     EXPECT_EQ(stored.front().cycleIds.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArchivePage, SyncCopiesWhatTheArchiveLacksAndCancelKeepsWhatItStored)
+{
+    MainWindowHarness h;
+    h.tool().setCycleRecording(false);
+    h.showConnected();
+    h.ui().PageControl->setCurrentWidget(h.ui().TS_Archiv);
+    ArchiveFeature& page = h.window().archivePage();
+    Ui::ArchivePage& f = page.form();
+    ArchiveStore& store = *page.store();
+    const QString serial = parameterText(h.window().state().parameterBlock.MaschNr);
+    int onTool = 0;
+    for (const auto& [day, names] : toolCycles(h.tool()))
+        onTool += static_cast<int>(names.size());
+    ASSERT_GT(onTool, 10);
+    const std::int64_t before = store.cycleCount(serial);
+    EXPECT_LT(before, onTool) << "only what the window read so far";
+    ASSERT_TRUE(f.BtnArchivSync->isEnabled());
+    EXPECT_FALSE(f.BtnArchivSyncAbbruch->isEnabled());
+
+    // Cancelled once five more cycles are in: they stay, and input other than cancel was held off.
+    QPushButton other(h.ui().TS_Archiv);
+    other.show();
+    bool otherButtonHeard = false;
+    QObject::connect(&other, &QPushButton::pressed, [&] { otherButtonHeard = true; });
+    const auto cancelAtFive = QObject::connect(f.PbArchivSync, &QProgressBar::valueChanged, [&](int done) {
+        if (done == 5) {
+            EXPECT_TRUE(page.syncRunning());
+            QTest::mouseClick(&other, Qt::LeftButton);
+            QTest::mouseClick(f.BtnArchivSyncAbbruch, Qt::LeftButton);
+        }
+    });
+    f.BtnArchivSync->click();
+    QObject::disconnect(cancelAtFive);
+    EXPECT_FALSE(otherButtonHeard);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_TRUE(otherButtonHeard) << "input reaches the window again";
+    EXPECT_FALSE(page.syncRunning());
+    EXPECT_EQ(store.cycleCount(serial), before + 5);
+    EXPECT_EQ(f.LblArchivSync->text(), archiveText(LangGerman, ArchiveText::SyncCancelled).arg(5));
+    EXPECT_TRUE(f.BtnArchivSync->isEnabled());
+
+    // The next run copies the rest, and the page shows them.
+    f.BtnArchivSync->click();
+    EXPECT_EQ(store.cycleCount(serial), onTool);
+    EXPECT_EQ(f.LblArchivSync->text(),
+              archiveText(LangGerman, ArchiveText::SyncFinished).arg(onTool - before - 5));
+    EXPECT_EQ(f.PbArchivSync->value(), f.PbArchivSync->maximum());
+    ASSERT_GE(f.TblArchivWerkzeuge->rowCount(), 1);
+    EXPECT_EQ(f.TblArchivWerkzeuge->item(0, 3)->text(), QString::number(onTool));
 }
 
 }  // namespace
