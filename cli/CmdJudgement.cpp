@@ -121,9 +121,33 @@ int cmdArchiveTrend(const QStringList& args)
 
 }  // namespace
 
+namespace {
+
+// The archive named before the command (--app-dir, --archive-db) counts as if named after it.
+ArchiveOptions globalArchiveOptions(const CliArgs& args)
+{
+    ArchiveOptions o;
+    o.appDir = args.appDir;
+    o.archiveDb = args.archiveDb;
+    return o;
+}
+
+QStringList withGlobalArchiveOptions(const CliArgs& args)
+{
+    QStringList a = args.args;
+    const ArchiveOptions o = globalArchiveOptions(args);
+    if (!o.appDir.isEmpty())
+        a << QStringLiteral("--app-dir") << o.appDir;
+    if (!o.archiveDb.isEmpty())
+        a << QStringLiteral("--archive-db") << o.archiveDb;
+    return a;
+}
+
+}  // namespace
+
 int cmdArchiveTrend(CliArgs& args)
 {
-    return cmdArchiveTrend(args.args);
+    return cmdArchiveTrend(withGlobalArchiveOptions(args));
 }
 
 int cmdProtocol(CliArgs& args)
@@ -133,7 +157,7 @@ int cmdProtocol(CliArgs& args)
     r.languageIndex = LangEnglish;
     QString pdf;
     bool haveCustomer = false, haveSite = false;
-    const QStringList& a = args.args;
+    const QStringList a = withGlobalArchiveOptions(args);
     for (int i = 0; i < a.size(); ++i) {
         if (takeArchiveOption(a, i, ao))
             continue;
