@@ -31,6 +31,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <algorithm>
 #include <span>
@@ -42,6 +44,8 @@
 namespace {
 
 constexpr int CycleIdRole = Qt::UserRole;
+// The trend chart's height on the page: room for both panels' scales and labels.
+constexpr int TrendChartHeight = 440;
 constexpr int SerialRole = Qt::UserRole;
 
 // The coloured mark beside a cycle's line: a filled circle in the verdict's colour.
@@ -118,6 +122,14 @@ ArchiveFeature::ArchiveFeature(MainContext& ctx, bool enabled)
     f.PbArchivSync->setRange(0, 1);
     f.PbArchivSync->setValue(0);
     f.CalArchiv->setSelectedDate(ctx_.clock.now().date());
+    // The trend chart needs more height than the tab has for its two panels: it scrolls.
+    auto* trendScroll = new QScrollArea(f.TS_ArchivTrend);
+    trendScroll->setObjectName(QStringLiteral("ScrollArchivTrend"));
+    trendScroll->setFrameShape(QFrame::NoFrame);
+    trendScroll->setGeometry(f.ImgArchivTrend->geometry());
+    f.ImgArchivTrend->resize(f.ImgArchivTrend->width() - trendScroll->verticalScrollBar()->sizeHint().width(),
+                             TrendChartHeight);
+    trendScroll->setWidget(f.ImgArchivTrend);
 
     if (!enabled_) {
         // Off: no tab, no file, no handler that could reach the archive.
