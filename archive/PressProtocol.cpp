@@ -34,11 +34,13 @@ QString dayText(const QString& folder)
 
 QString bandText(const ArchivedCycle& c)
 {
+    // 0: the tool never switched off (the press was let go before).
+    const QString value = c.switchOffValue != 0 ? QString::number(c.switchOffValue) : QStringLiteral("---");
     if (c.greenFrom != 0)
-        return QStringLiteral("%1 (%2–%3)").arg(c.switchOffValue).arg(c.greenFrom).arg(c.greenTo);
+        return QStringLiteral("%1 (%2–%3)").arg(value).arg(c.greenFrom).arg(c.greenTo);
     if (c.yellowFrom != 0)
-        return QStringLiteral("%1 (%2–%3)").arg(c.switchOffValue).arg(c.yellowFrom).arg(c.yellowTo);
-    return QString::number(c.switchOffValue);
+        return QStringLiteral("%1 (%2–%3)").arg(value).arg(c.yellowFrom).arg(c.yellowTo);
+    return value;
 }
 
 }  // namespace

@@ -64,10 +64,12 @@ TrendSeries computeTrendSeries(std::span<const TrendCycle> cycles, int TrendCycl
         p.ewma = s.reference;
 
     double ewma = s.reference;
-    // Every cycle counts after the reference, bad ones included: a worn pump makes bad presses too.
+    // Presses that switched off count after the reference, those to be checked included. A press
+    // judged not ok (stopped short, run-time error) is an event of its own, not the tool's drift:
+    // one ten-second run would otherwise hold the average beyond its limit for dozens of cycles.
     for (; i < cycles.size(); ++i) {
         const int v = cycles[i].*figure;
-        if (v <= 0)
+        if (v <= 0 || (cycles[i].verdict != Verdict::Ok && cycles[i].verdict != Verdict::Check))
             continue;
         ewma = lambda * v + (1.0 - lambda) * ewma;
         s.points.push_back({i, double(v), ewma});

@@ -48,7 +48,8 @@ struct TrendSeries {
     double spread = 0;     // their standard deviation (at least minSpreadShare of the mean)
     double upper = 0, lower = 0;
     int referenceCount = 0;  // good cycles found for the reference (up to referenceCycles)
-    std::vector<TrendPoint> points;  // every cycle with a value, the EWMA from the reference on
+    // Every cycle with a value up to the reference's end, then those judged ok or check.
+    std::vector<TrendPoint> points;
     std::size_t referenceEnd = 0;    // points before this index are before or in the reference
     // The last EWMA against the reference, in per cent (positive: longer).
     double lastPercent() const;

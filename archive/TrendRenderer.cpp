@@ -41,11 +41,19 @@ void paintSeries(QPainter& p, const QRectF& area, const QString& title, const Tr
     if (s.points.empty())
         return;
 
-    double lo = s.points.front().value, hi = lo;
+    // The scale follows the bulk of the values and every EWMA, so that a single ten-second press
+    // does not flatten the line that matters; values beyond it sit on the plot's edge.
+    std::vector<double> values;
+    values.reserve(s.points.size());
+    double lo = s.points.front().ewma, hi = lo;
     for (const TrendPoint& pt : s.points) {
-        lo = std::min({lo, pt.value, pt.ewma});
-        hi = std::max({hi, pt.value, pt.ewma});
+        values.push_back(pt.value);
+        lo = std::min(lo, pt.ewma);
+        hi = std::max(hi, pt.ewma);
     }
+    std::sort(values.begin(), values.end());
+    lo = std::min(lo, values[values.size() / 50]);
+    hi = std::max(hi, values[values.size() - 1 - values.size() / 50]);
     if (s.state != TrendState::NoReference) {
         lo = std::min(lo, s.lower);
         hi = std::max(hi, s.upper);
@@ -88,7 +96,7 @@ void paintSeries(QPainter& p, const QRectF& area, const QString& title, const Tr
         QColor c = pt.cycle < cycles.size() ? verdictColor(cycles[pt.cycle].verdict) : QColor(Qt::gray);
         c.setAlpha(150);
         p.setBrush(c);
-        p.drawEllipse(QPointF(x(pt.cycle), y(pt.value)), 2.2, 2.2);
+        p.drawEllipse(QPointF(x(pt.cycle), std::clamp(y(pt.value), plot.top(), plot.bottom())), 2.2, 2.2);
     }
     if (s.state != TrendState::NoReference) {
         const double refStart = s.referenceEnd > 0 ? x(s.points[s.referenceEnd - 1].cycle) : plot.left();
@@ -120,11 +128,11 @@ void paintSeries(QPainter& p, const QRectF& area, const QString& title, const Tr
         p.drawText(QPointF(plot.left() + 4, y(s.reference) - 3), judgementText(lang, JudgementText::TrendReference) +
                                                                      QStringLiteral(" %1").arg(s.reference, 0, 'f', 1));
         p.setPen(QColor(210, 30, 30));
-        p.drawText(QPointF(plot.left() + 4, y(s.upper) - 3), judgementText(lang, JudgementText::TrendLimit) +
-                                                                 QStringLiteral(" %1").arg(s.upper, 0, 'f', 1));
+        const QString limit = judgementText(lang, JudgementText::TrendLimit) + QStringLiteral(" %1").arg(s.upper, 0, 'f', 1);
+        p.drawText(QPointF(plot.right() - fm.horizontalAdvance(limit) - 4, y(s.upper) - 3), limit);
         p.setPen(QColor(0, 0, 128));
         const QString e = QStringLiteral("EWMA %1").arg(s.points.back().ewma, 0, 'f', 1);
-        p.drawText(QPointF(plot.right() - fm.horizontalAdvance(e) - 4, plot.top() + fm.ascent() + 2), e);
+        p.drawText(QPointF(plot.left() + (plot.width() - fm.horizontalAdvance(e)) / 2, plot.top() + fm.ascent() + 2), e);
     }
 }
 

@@ -2,10 +2,12 @@
 // time of reading the 20 files once is the floor), layout and PDF export of 100 blocks without a
 // tool, and opening the preview of a one-page report.
 #include "bench/support/BenchSupport.h"
+#include "curves/CycleArchive.h"
 #include "curves/MultiCycleReport.h"
 #include "curves/SingleCycleReport.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Clock.h"
+#include "report/ReportExport.h"
 #include "report/ReportRenderer.h"
 #include "report/ui/ReportPreview.h"
 #include "sim/SimHidPlatform.h"
@@ -13,9 +15,12 @@
 #include "tests/curves/CycleFixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QPrinter>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <sys/resource.h>
 
 namespace {
 
@@ -84,7 +89,8 @@ void BM_MultiCycleReport20WithUsbTiming(benchmark::State& state)
     ChartState chart;
     MultiCycleReport report(link, values, {picture, chart});
     report.setCaptions({QStringLiteral("Title"), QStringLiteral("Betriebsstunden:"), QStringLiteral("Akkuspannung:"),
-                        QStringLiteral("Abschaltdrehzahl:"), QStringLiteral("Abschaltarbeitswert:")});
+                        QStringLiteral("Abschaltdrehzahl:"), QStringLiteral("Abschaltarbeitswert:"),
+                        QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt")});
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         report.setReportPaths(paths);
@@ -134,6 +140,63 @@ void BM_LayoutAndPdf100Records(benchmark::State& state)
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_LayoutAndPdf100Records)->Unit(benchmark::kMillisecond);
+
+// A day of 20,000 cycles as `pressdiag-cli report --day` makes it: the listing, every cycle read
+// once from the simulated tool (no USB latency), the PDF written page by page. Peak RSS of the
+// process is reported; run this benchmark alone (--benchmark_filter=DayReport) so that the peak is
+// its own. rss_before_mb is the process with the tool's 20,000 files in it, before the report.
+void BM_DayReport20000CyclesPdf(benchmark::State& state)
+{
+    const auto peakMb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_maxrss) / 1024.0;
+    };
+    SystemClock clock;
+    SimHidPlatform sim(clock);
+    SimulatedTool& tool = sim.addTool(SimScenario::New);
+    tool.setCycleRecording(false);
+    tool.setRecordRequests(false);
+    tool.files().clear();
+    const QDate day(2026, 12, 10);
+    const int cycles = static_cast<int>(state.range(0));
+    for (int c = 1; c <= cycles; ++c)
+        tool.files()[cyclePath(day, QStringLiteral("%1").arg(c, 6, 10, QLatin1Char('0'))).toStdString()] =
+            cycle(static_cast<std::uint32_t>(c)).bytes;
+    TUsbHidInterface link(sim, clock);
+    if (!link.Open(ToolVendorId, ToolProductId, 0)) {
+        state.SkipWithError("no simulated tool");
+        return;
+    }
+    const double before = peakMb();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const CycleListing listing = listCycles(link, day);
+        QStringList paths;
+        for (const QString& n : listing.names)
+            paths << cyclePath(day, n);
+        ReportValues values;
+        QImage picture;
+        ChartState chart;
+        MultiCycleReport report(link, values, {picture, chart});
+        report.setReportPaths(paths);
+        report.setCaptions({QStringLiteral("Title"), QStringLiteral("Betriebsstunden:"), QStringLiteral("Akkuspannung:"),
+                            QStringLiteral("Abschaltdrehzahl:"), QStringLiteral("Abschaltarbeitswert:"),
+                            QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt")});
+        const auto engine = report.makeReport();
+        const report::ReportExportResult r =
+            report::exportReportPdf(engine->stream(Now), dir.filePath(QStringLiteral("day.pdf")), QStringLiteral("Title"));
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!r.ok || paths.size() != cycles || report.failedReads() != 0)
+            state.SkipWithError("the report was not written");
+        state.counters["s"] = s;
+        state.counters["pdf_mb"] = static_cast<double>(QFileInfo(r.files.value(0)).size()) / 1e6;
+    }
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_peak_mb"] = peakMb();
+}
+BENCHMARK(BM_DayReport20000CyclesPdf)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // From the prepared single-cycle report to the preview on screen with its page drawn.
 void BM_PreviewOpenOnePage(benchmark::State& state)

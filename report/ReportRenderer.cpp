@@ -51,6 +51,11 @@ int alignmentFlags(const ReportObject& o)
     return flags;
 }
 
+QRectF innerRect(const ReportObject& o)
+{
+    return o.geometry.adjusted(TextGapX, TextGapY, -TextGapX, -TextGapY);
+}
+
 void drawText(QPainter& p, const ReportObject& o)
 {
     const QRectF r = o.geometry;
@@ -61,7 +66,7 @@ void drawText(QPainter& p, const ReportObject& o)
         p.setClipRect(r, Qt::IntersectClip);
         p.setFont(objectFont(o));
         p.setPen(o.colour);
-        p.drawText(r.adjusted(TextGapX, TextGapY, -TextGapX, -TextGapY), alignmentFlags(o), o.text);
+        p.drawText(innerRect(o), alignmentFlags(o), o.text);
         p.restore();
     }
     if (o.frameTop || o.frameBottom) {
@@ -111,6 +116,25 @@ void drawPage(QPainter& painter, const PreparedPage& page, double dpi)
             drawPicture(painter, placed.object);
     }
     painter.restore();
+}
+
+QRectF textRoom(const ReportObject& object)
+{
+    return innerRect(object).translated(-object.geometry.topLeft());
+}
+
+QRectF textExtent(const ReportObject& object)
+{
+    // Measured on a 96 dpi image, the unit of the templates, with the font the drawing uses.
+    QImage canvas(1, 1, QImage::Format_RGB32);
+    canvas.setDotsPerMeterX(qRound(96 / 0.0254));
+    canvas.setDotsPerMeterY(qRound(96 / 0.0254));
+    QPainter p(&canvas);
+    p.setFont(objectFont(object));
+    const QRectF room = textRoom(object);
+    // Unbounded below, so that a wrapped second line shows in the height.
+    return p.boundingRect(QRectF(room.topLeft(), QSizeF(room.width(), 10000.0)),
+                          (alignmentFlags(object) & ~Qt::AlignVertical_Mask) | Qt::AlignTop, object.text);
 }
 
 QImage pageImage(const PreparedPage& page, QSizeF pageSize, int dpi)

@@ -30,6 +30,12 @@ inline constexpr int PdfResolution = 1200;
 // top-left corner.
 void drawPage(QPainter& painter, const PreparedPage& page, double dpi);
 
+// The room a text object's text takes when drawn (1/96 inch, relative to the object's top-left
+// corner, wrapped at the object's width as the drawing wraps it), and the room it has: a text
+// fits when the first lies within the second.
+QRectF textExtent(const ReportObject& object);
+QRectF textRoom(const ReportObject& object);
+
 // One page as an image (white paper) at dpi, which the image carries as its resolution.
 QImage pageImage(const PreparedReport& report, int pageIndex, int dpi = ImageExportDpi);
 QImage pageImage(const PreparedPage& page, QSizeF pageSize, int dpi = ImageExportDpi);

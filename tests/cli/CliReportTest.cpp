@@ -88,6 +88,16 @@ TEST(CliReport, MultiCycleReportInTheGivenOrderAsPdfAndJpeg)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
         EXPECT_TRUE(file.read(3) == QByteArray("\xFF\xD8\xFF")) << f.toStdString();
     }
+
+    // A shorter report under the same name: the earlier report's further pages go, and the
+    // command says so.
+    ASSERT_GE(pages, 2);
+    const CliRun one = cli({"--simulate", "report", "--day", today(), "--cycles", cycles[0], "--jpeg", jpeg});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    EXPECT_EQ(one.out, jpeg + "\n");
+    EXPECT_EQ(QDir(dir.path()).entryList({"day*.jpg"}, QDir::Files), QStringList{"day.jpg"});
+    EXPECT_TRUE(one.err.contains("removed the pages of an earlier, longer export: " + expected.mid(1).join(' ')))
+        << one.err.toStdString();
 }
 
 TEST(CliReport, FailuresAndUsageErrors)
@@ -119,4 +129,23 @@ TEST(CliReport, FailuresAndUsageErrors)
     }
     // Nothing half-written is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A cycle the tool does not have fails the report before any file is written, naming the cycle.
+TEST(CliReport, AnUnreadCycleFailsTheReportAndIsNamed)
+{
+    const QStringList cycles = todaysCycles();
+    ASSERT_FALSE(cycles.isEmpty());
+    QTemporaryDir dir;
+    for (const char* out : {"r.pdf", "r.jpg"}) {
+        const QString path = dir.filePath(out);
+        const bool pdf = QString::fromLatin1(out).endsWith("pdf");
+        const CliRun r = cli({"--simulate", "report", "--day", today(), "--cycles", cycles[0] + ",999999",
+                              pdf ? "--pdf" : "--jpeg", path});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_TRUE(r.err.contains("1 of 2 cycles could not be read from the tool: 999999")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("could not be drawn")) << "the reason, not the export's own failure\n"
+                                                          << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path)) << out;
+    }
 }

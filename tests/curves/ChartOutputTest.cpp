@@ -218,6 +218,18 @@ TEST(PrintLayoutPage, PrintsOnePageWithThePictureAtItsPlace)
     EXPECT_FALSE(dark(100, 48));
     EXPECT_FALSE(dark(465, 300));
     EXPECT_FALSE(dark(300, 489));
+
+    // The bitmap goes into the job as it is: one image, losslessly compressed, not as a JPEG.
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(images.waitForFinished(60000));
+    const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << "header, rule and one image:\n" << rows.join('\n').toStdString();
+    const QStringList columns = rows[2].simplified().split(' ');
+    ASSERT_GE(columns.size(), 9);
+    EXPECT_EQ(columns[3], QStringLiteral("700")) << rows[2].toStdString();
+    EXPECT_EQ(columns[4], QStringLiteral("750")) << rows[2].toStdString();
+    EXPECT_EQ(columns[8], QStringLiteral("image")) << "encoding: " << rows[2].toStdString();
 }
 
 TEST(PrintLayoutPage, NarrowPagePrintsNothingVisible)

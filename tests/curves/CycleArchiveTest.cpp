@@ -143,3 +143,33 @@ TEST(ArchiveCalendar, AShorterMonthMovesTheDayToItsLastDay)
 }
 
 }  // namespace
+
+namespace {
+// A tool whose search never ends: every step names a new file.
+struct EndlessSearch final : ScriptedHidPlatform {
+    int named = 0;
+    bool getFeatureReport(Handle, HidReportBytes& report) override
+    {
+        report.fill(0);
+        report[1] = 0x37;
+        report[2] = 1;
+        const QByteArray name = QByteArray::number(named++).rightJustified(6, '0');
+        std::copy(name.begin(), name.end(), report.begin() + 3);
+        return true;
+    }
+};
+}  // namespace
+
+// More names than a day folder holds: the listing stops there and says that it is incomplete.
+TEST(ArchiveSearch, AListingCutAtTheDayFolderSizeSaysSo)
+{
+    EndlessSearch hid;
+    hid.interfaces.push_back({});
+    FakeClock clock;
+    TUsbHidInterface link(hid, clock);
+    ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
+    const CycleListing listing = listCycles(link, QDate(2026, 12, 10));
+    EXPECT_TRUE(listing.cut);
+    EXPECT_EQ(listing.names.size(), MaxCyclesPerDay);
+    EXPECT_EQ(listing.names.back(), QStringLiteral("065535"));
+}

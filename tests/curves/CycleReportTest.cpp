@@ -103,7 +103,8 @@ protected:
         ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
         report.setCaptions({QStringLiteral("Window title"), QStringLiteral("Betriebsstunden:"),
                             QStringLiteral("Akkuspannung:"), QStringLiteral("Abschaltdrehzahl:"),
-                            QStringLiteral("Abschaltarbeitswert:")});
+                            QStringLiteral("Abschaltarbeitswert:"), QStringLiteral("nicht gelesen"),
+                            QStringLiteral("Datei beschädigt")});
     }
     static CycleFixture cycle(std::uint32_t counter, std::uint8_t volts10 = 168)
     {
@@ -215,38 +216,69 @@ TEST_F(MultiCycleOnSimulatedTool, ASecondReportOfOneCycleShowsTheNewCycle)
     EXPECT_EQ(report.toolReads(), 1);
 }
 
-TEST_F(MultiCycleOnSimulatedTool, FailedReadsShowTheValuesAndPictureReadBefore)
+// A cycle that could not be read shows its requested number, the mark and an empty plot, never
+// the values or the curve of the block before; one with an invalid header keeps the header's
+// values (they were always shown unchecked) but shows no curve.
+TEST_F(MultiCycleOnSimulatedTool, UnreadAndDamagedCyclesAreMarkedNeverShownAsAnother)
 {
     put(QStringLiteral("000001"), cycle(1).bytes);
     put(QStringLiteral("000003"), std::vector<std::uint8_t>(63, 7));  // short
     std::vector<std::uint8_t> invalid = cycle(4).bytes;
-    invalid[0] = 0;  // header not checked for the values
+    invalid[0] = 0;
     put(QStringLiteral("000004"), invalid);
+    const auto curvePixels = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == CurveColour;
+        return n;
+    };
+    const auto text = [](const report::PreparedReport& out, const char* object, int nth) {
+        return placed(out.pages[0], QString::fromLatin1(object), nth)->object.text;
+    };
 
-    // Nothing read yet in this run: empty texts and no picture.
+    // No tool: every block is unread, with its own number.
     tool.unplug();
     link.Connected = false;
     auto out = run({QStringLiteral("000001")});
-    EXPECT_EQ(blockNumbers(out), QStringList({"#"}));
-    EXPECT_TRUE(placed(out.pages[0], QStringLiteral("Picture1"))->object.picture.isNull());
+    EXPECT_EQ(blockNumbers(out), QStringList({"#000001"}));
+    EXPECT_EQ(text(out, "DataSet1Datum", 0), QLatin1String("nicht gelesen"));
     EXPECT_EQ(report.toolReads(), 0);
+    EXPECT_EQ(report.unreadCycles(), QStringList{"000001"});
 
     tool.plugIn();
     ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
     out = run({QStringLiteral("000001"), QStringLiteral("000003"), QStringLiteral("000004"), QStringLiteral("999999")});
-    EXPECT_EQ(blockNumbers(out), QStringList({"#000001", "#000001", "#000004", "#000004"}));
-    const QImage first = placed(out.pages[0], QStringLiteral("Picture1"), 0)->object.picture;
-    EXPECT_FALSE(first.isNull());
-    EXPECT_EQ(placed(out.pages[0], QStringLiteral("Picture1"), 1)->object.picture, first);
-    EXPECT_EQ(placed(out.pages[0], QStringLiteral("Picture1"), 2)->object.picture, first);  // invalid header: not drawn
+    EXPECT_EQ(blockNumbers(out), QStringList({"#000001", "#000003", "#000004", "#999999"}));
+    const struct {
+        const char* date;  // nullptr: the cycle's own date
+        const char* motorTime;
+        const char* voltage;
+        bool curve;
+        CycleRead state;
+    } blocks[] = {
+        {nullptr, "0h:59m", "16.8V", true, CycleRead::Good},
+        {"nicht gelesen", "", "", false, CycleRead::Unread},
+        {nullptr, "0h:59m", "16.8V", false, CycleRead::Damaged},
+        {"nicht gelesen", "", "", false, CycleRead::Unread},
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (blocks[i].date) {
+            EXPECT_EQ(text(out, "DataSet1Datum", i), QLatin1String(blocks[i].date)) << i;
+        } else {
+            EXPECT_EQ(text(out, "DataSet1Datum", i), QLatin1String("03.07.2009  14:05:09")) << i;
+        }
+        EXPECT_EQ(text(out, "DataSet1Betriebsstunden", i), QLatin1String(blocks[i].motorTime)) << i;
+        EXPECT_EQ(text(out, "Memo5", i), QLatin1String(blocks[i].voltage)) << i;
+        const QImage picture = placed(out.pages[0], QStringLiteral("Picture1"), i)->object.picture;
+        EXPECT_EQ(picture.size(), QSize(206, 81)) << i;
+        EXPECT_EQ(curvePixels(picture) > 0, blocks[i].curve) << i;
+        EXPECT_EQ(report.readState(i), blocks[i].state) << i;
+    }
     EXPECT_EQ(report.failedReads(), 2);  // the short file and the missing one
-
-    // The tool gone: a new report shows the values last read.
-    tool.unplug();
-    link.Connected = false;
-    out = run({QStringLiteral("000001"), QStringLiteral("000003")});
-    EXPECT_EQ(blockNumbers(out), QStringList({"#000004", "#000004"}));
-    EXPECT_EQ(placed(out.pages[0], QStringLiteral("Picture1"))->object.picture, first);
+    EXPECT_EQ(report.unreadCycles(), (QStringList{"000003", "999999"}));
+    EXPECT_EQ(report.damagedCycles(), QStringList{"000004"});
+    EXPECT_EQ(report.toolReads(), 4) << "the second pass reads from what the first stored";
 }
 
 TEST_F(MultiCycleOnSimulatedTool, NothingSelectedGivesTitleAndFooterOnly)

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,8 +98,9 @@ TEST(ReportOutput, PdfKeepsTextSearchablePicturesLosslessAndCarriesTheMetadata)
 {
     const PreparedReport report = cycles(14);
     PdfExportSettings settings;
+    settings.title = QStringLiteral("Kurven für Prüfung");
     settings.creator = QStringLiteral("pressdiag test");
-    settings.created = Now;
+    settings.created = Now.toTimeSpec(Qt::UTC);
     const QByteArray pdf = pdfDocument(report, settings);
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
     QTemporaryDir dir;
@@ -130,24 +132,100 @@ TEST(ReportOutput, PdfKeepsTextSearchablePicturesLosslessAndCarriesTheMetadata)
     EXPECT_TRUE(images.contains(QLatin1String(" image "))) << images.toStdString();
     EXPECT_FALSE(images.contains(QLatin1String("jpeg"))) << images.toStdString();
 
-    // Author " " and subject "PDF export" in the XMP packet; no outline, no protection.
+    // Author " " and subject "PDF export" in the XMP packet and in the document information,
+    // where readers look; no outline, no protection, no scaling when printed.
     EXPECT_TRUE(pdf.contains("<dc:creator><rdf:Seq><rdf:li> </rdf:li></rdf:Seq></dc:creator>"));
     EXPECT_TRUE(pdf.contains("<rdf:li xml:lang=\"x-default\">PDF export</rdf:li>"));
-    EXPECT_TRUE(pdf.contains("pressdiag test"));
+    for (const char* field : {"Title:\\s+Kurven für Prüfung\\n", "Subject:\\s+PDF export\\n", "Author:\\s+\\n",
+                              "Creator:\\s+pressdiag test\\n", "Producer:\\s+pressdiag test\\n",
+                              "CreationDate:\\s+Wed Mar +4 "})
+        EXPECT_TRUE(info.contains(QRegularExpression(QString::fromUtf8(field)))) << field << "\n" << info.toStdString();
     EXPECT_FALSE(pdf.contains("/Outlines"));
     EXPECT_FALSE(pdf.contains("/Encrypt"));
-    EXPECT_FALSE(pdf.contains("/ViewerPreferences"));
+    EXPECT_TRUE(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).contains(QLatin1String("No syntax or stream encoding errors")));
+    const QString trailer = run(QStringLiteral("qpdf"), {QStringLiteral("--show-object=trailer"), path});
+    const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("/Root (\\d+) 0 R")).match(trailer);
+    ASSERT_TRUE(root.hasMatch()) << trailer.toStdString();
+    const QString catalog = run(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + root.captured(1), path});
+    EXPECT_TRUE(catalog.contains(QLatin1String("/PrintScaling /None"))) << catalog.toStdString();
+    EXPECT_TRUE(catalog.contains(QLatin1String("/HideToolbar false"))) << catalog.toStdString();
+    EXPECT_TRUE(catalog.contains(QLatin1String("/Pages "))) << catalog.toStdString();
 
     EXPECT_TRUE(pdfDocument(PreparedReport{}).isEmpty());
 }
 
-TEST(ReportOutput, XmpEscapesWhatItCarries)
+TEST(ReportOutput, XmpEscapesWhatItCarriesAndIsValidUtf8)
 {
     PdfExportSettings s;
-    s.title = QStringLiteral("a<b>&\"c\"");
+    s.title = QStringLiteral("a<b>&\"c\" für");
     const QByteArray xmp = xmpMetadata(s);
-    EXPECT_TRUE(xmp.contains("a&lt;b&gt;&amp;&quot;c&quot;"));
+    EXPECT_TRUE(xmp.contains("a&lt;b&gt;&amp;&quot;c&quot; f\xC3\xBCr"));
     EXPECT_FALSE(xmp.contains("a<b>"));
+    // The packet's byte-order mark is U+FEFF once, encoded as UTF-8, and nothing is encoded twice.
+    EXPECT_TRUE(xmp.startsWith("<?xpacket begin=\"\xEF\xBB\xBF\" id="));
+    EXPECT_FALSE(xmp.contains("\xC3\xAF"));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(xmp);
+    EXPECT_FALSE(utf8.hasError());
+    EXPECT_EQ(decoded.count(QChar(0xFEFF)), 1);
+}
+
+// The update appended to QPdfWriter's document takes the catalog and the trailer from what the
+// writer wrote; a document laid out otherwise gets no update rather than a broken one.
+TEST(ReportOutput, SettingsUpdateRefusesADocumentItDoesNotRecognise)
+{
+    const QByteArray head = "%PDF-1.4\n1 0 obj\n<< /Title (x) >>\nendobj\n3 0 obj\n<<\n/Type /Catalog\n/Pages 4 0 R\n>>\nendobj\n";
+    const QByteArray tail = "xref\n0 5\ntrailer\n<<\n/Size 5\n/Info 1 0 R\n/Root 3 0 R\n>>\nstartxref\n200\n%%EOF\n";
+    const PdfExportSettings settings;
+    const auto good = pdfSettingsUpdate(head, tail, 300, settings);
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->contains("3 0 obj\n<<\n/Type /Catalog\n/Pages 4 0 R\n/ViewerPreferences <<"));
+    EXPECT_TRUE(good->contains("/Prev 200\n"));
+    EXPECT_TRUE(good->contains("/Subject <FEFF0050004400460020006500780070006F00720074>"));
+    const qsizetype xrefAt = good->indexOf("xref\n");
+    EXPECT_TRUE(good->contains("startxref\n" + QByteArray::number(300 + xrefAt) + "\n%%EOF"));
+
+    struct Case {
+        const char* name;
+        QByteArray head, tail;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"no trailer", head, "startxref\n200\n%%EOF\n", 300},
+        {"no startxref", head, "trailer\n<< /Size 5 /Root 3 0 R >>\n", 300},
+        {"startxref beyond the end", head, tail, 150},
+        {"startxref not a number", head, QByteArray(tail).replace("200", "x"), 300},
+        {"root not among the objects", head, QByteArray(tail).replace("/Size 5", "/Size 3"), 300},
+        {"no catalog object", QByteArray(head).replace("3 0 obj", "7 0 obj"), tail, 300},
+        {"catalog not closed", head.left(head.indexOf(">>\nendobj\n", 50)), tail, 300},
+        {"preferences set already", QByteArray(head).replace("/Pages", "/ViewerPreferences << >> /Pages"), tail, 300},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(pdfSettingsUpdate(c.head, c.tail, c.size, settings)) << c.name;
+}
+
+TEST(ReportOutput, PagesStreamOneAtATimeAsPrepareLaysThemOut)
+{
+    auto t = builtInTemplate(QStringLiteral("frxPrintReport"));
+    ASSERT_TRUE(t);
+    Report r(*t);
+    r.dataSet().recordCount = 30;
+    r.setOnGetValue([&r](const QString&) { return QString::number(r.currentRecord()); });
+    const PreparedReport whole = r.prepare(Now);
+    ASSERT_EQ(whole.pageCount(), 3);
+    std::vector<std::pair<int, int>> seen;
+    ASSERT_TRUE(r.prepare(Now, [&](const PreparedPage& page, int index, int count) {
+        seen.emplace_back(index, count);
+        EXPECT_EQ(page.objects.size(), whole.pages[static_cast<std::size_t>(index)].objects.size());
+        for (std::size_t i = 0; i < page.objects.size(); ++i)
+            EXPECT_EQ(page.objects[i].object.text, whole.pages[static_cast<std::size_t>(index)].objects[i].object.text);
+        return true;
+    }));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+    // A sink that stops ends the run.
+    int pages = 0;
+    EXPECT_FALSE(r.prepare(Now, [&](const PreparedPage&, int, int) { return ++pages < 2; }));
+    EXPECT_EQ(pages, 2);
 }
 
 TEST(ReportOutput, PrintingThroughQPrinterGivesThePdfPages)

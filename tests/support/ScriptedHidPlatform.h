@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class ScriptedHidPlatform final : public HidPlatform {
+class ScriptedHidPlatform : public HidPlatform {
 public:
     struct Interface {
         bool pathReadable = true;

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -207,6 +209,109 @@ TEST(MultiCycleReportDialog, EachCycleIsReadOnceAndItsPictureReachesTheHiddenPag
     // The status page's labels and snapshot are left as they were.
     EXPECT_TRUE(f.ui.LblChartIndex->text().isEmpty());
     EXPECT_TRUE(f.curves.snapshot().get(ChartSnapshot::CounterValue).isEmpty());
+}
+
+// A report whose cycles are a good one, one missing from the tool, one shorter than its header and
+// one with a damaged header: the user is told which could not be read before the preview opens,
+// and no block shows another cycle's values or curve, in the preview as in the exported PDF.
+TEST(MultiCycleReportDialog, UnreadAndDamagedCyclesAreSaidAndMarkedNeverShownAsAnother)
+{
+    for (const std::uint32_t lang : {LangGerman, LangEnglish}) {
+        CurvesForm f;
+        f.state.LanguageIndex = lang;
+        f.put(Day, name(1), CurvesForm::cycle(1));
+        f.put(Day, name(2), CurvesForm::cycle(2));  // gone before the report is made
+        CycleFixture shortFile = CurvesForm::cycle(3);
+        shortFile.bytes.resize(40);
+        f.put(Day, name(3), shortFile);
+        CycleFixture damaged = CurvesForm::cycle(4);
+        damaged.u8(CycleOffset::Signature, 0x66);
+        f.put(Day, name(4), damaged);
+        TDruckDlg dialog(f.curves, &f.window);
+        dialog.FormShow();
+        const DruckControls ui(dialog);
+        ASSERT_EQ(f.listed().size(), 0);  // the main window's own list is not involved
+        ASSERT_EQ(ui.LbZyklen->count(), 4);
+        ui.LbZyklen->selectAll();
+        f.tool.files().erase((Day.toString("yyyyMMdd") + "\\" + name(2)).toStdString());
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
+        std::vector<report::PreparedReport> shown;
+        f.prompts.answerDialog([&](QDialog& d) {
+            auto& preview = static_cast<report::ReportPreview&>(d);
+            shown.push_back(preview.prepared());
+            f.prompts.answerFile(pdf);
+            preview.exportPdf();
+            return 0;
+        });
+        ui.BtnDrucken->click();
+
+        // The message first, then the preview.
+        const auto& all = f.prompts.shown();
+        const auto message = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.kind == ScriptedPrompts::Kind::Message; });
+        const auto preview = std::find_if(all.begin(), all.end(), [](const auto& s) { return s.kind == ScriptedPrompts::Kind::Dialog; });
+        ASSERT_NE(message, all.end());
+        ASSERT_NE(preview, all.end());
+        EXPECT_LT(message - all.begin(), preview - all.begin());
+        EXPECT_EQ(message->caption, QStringLiteral("Info"));
+        EXPECT_EQ(message->text, LangText(lang, TextId::ReportCyclesUnread) + "\n000002\n000003\n\n" +
+                                     LangText(lang, TextId::ReportCyclesDamaged) + "\n000004");
+
+        ASSERT_EQ(shown.size(), 1u);
+        const report::PreparedPage& page = shown[0].pages[0];
+        const QString unread = LangText(lang, TextId::ReportCycleUnreadMark);
+        struct Block {
+            const char* counter;
+            QString motorTime;
+        };
+        const Block blocks[] = {
+            {"#000001", QStringLiteral("0h:59m")},
+            {"#000002", QString()},
+            {"#000003", QString()},
+            {"#000004", QStringLiteral("0h:59m")},  // the header's values, as the report always showed them
+        };
+        const QImage good = placed(page, QStringLiteral("Picture1"), 0)->object.picture;
+        const auto curvePixels = [](const QImage& img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += img.pixel(x, y) == CurveColour;
+            return n;
+        };
+        EXPECT_GT(curvePixels(good), 0);
+        for (int i = 0; i < 4; ++i) {
+            const Block& b = blocks[i];
+            EXPECT_EQ(placed(page, QStringLiteral("DataSet1Presszyklus"), i)->object.text, QLatin1String(b.counter)) << i;
+            const QString date = placed(page, QStringLiteral("DataSet1Datum"), i)->object.text;
+            if (i == 0 || i == 3) {
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  ")).match(date).hasMatch()) << i << date.toStdString();
+                EXPECT_EQ(placed(page, QStringLiteral("DataSet1Betriebsstunden"), i)->object.text, b.motorTime) << i;
+            } else {
+                EXPECT_EQ(date, unread) << i;
+                for (const char* value : {"DataSet1Betriebsstunden", "Memo5", "Memo7", "Memo9"})
+                    EXPECT_TRUE(placed(page, QString::fromLatin1(value), i)->object.text.isEmpty()) << i << value;
+            }
+            if (i > 0) {
+                const QImage picture = placed(page, QStringLiteral("Picture1"), i)->object.picture;
+                EXPECT_EQ(picture.size(), good.size()) << i;
+                EXPECT_EQ(curvePixels(picture), 0) << "block " << i << " shows no curve";
+            }
+        }
+
+        // The exported protocol says the same.
+        const QString text = [&] {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            p.waitForFinished(30000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        }();
+        for (const QString& expected : {QStringLiteral("#000001"), QStringLiteral("#000002"), QStringLiteral("#000003"),
+                                        QStringLiteral("#000004"), unread})
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(text.count(unread), 2) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("0h:59m")), 2) << text.toStdString();
+    }
 }
 
 TEST(SingleCycleReportForm, ReportsTheCycleOnTheStatusPageWithTheValuesOfTheMoment)

@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include "tests/support/FailingFileLayer.h"
+
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -223,8 +225,35 @@ TEST(ReportPreview, ExportsReplaceFilesWithoutAskingAndSayWhenTheyCannotWrite)
     f.prompts.answerFile(nowhere);
     trigger(*preview, "BtnExportPdf");
     ASSERT_EQ(f.prompts.messages().size(), 1u);
-    EXPECT_EQ(f.prompts.messages()[0].text, engineStrings().writeFailed.arg(nowhere));
+    EXPECT_TRUE(f.prompts.messages()[0].text.startsWith(engineStrings().writeFailed.arg(nowhere) + "\n\n"));
+    EXPECT_TRUE(f.prompts.messages()[0].text.contains(QLatin1String("No such file or directory")))
+        << f.prompts.messages()[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+// A full disk during an export: the message says why, as the command line does, and the progress
+// window is closed before it opens, so that it cannot cover the message's button.
+TEST(ReportPreview, AFailedExportClosesItsProgressWindowBeforeSayingWhy)
+{
+    for (const char* button : {"BtnExportPdf", "BtnExportJpeg"}) {
+        PreviewFixture f;
+        const auto preview = f.open(14);
+        QTemporaryDir dir;
+        FailingFileLayer disk(1);
+        const FileLayerOverride full(disk);
+        f.prompts.answerFile(dir.filePath(QStringLiteral("report")));
+        int progressOpenAtMessage = -1;
+        f.prompts.whileOpen = [&](ScriptedPrompts::Kind kind) {
+            if (kind == ScriptedPrompts::Kind::Message)
+                progressOpenAtMessage = f.prompts.openProgressWindows();
+        };
+        trigger(*preview, button);
+        ASSERT_EQ(f.prompts.messages().size(), 1u) << button;
+        EXPECT_TRUE(f.prompts.messages()[0].text.contains(QLatin1String("No space left on device")))
+            << button << f.prompts.messages()[0].text.toStdString();
+        EXPECT_EQ(f.prompts.messages()[0].icon, PromptIcon::Error) << button;
+        EXPECT_EQ(progressOpenAtMessage, 0) << button;
+    }
 }
 
 TEST(ReportPreview, ALongReportShowsProgressAndCanBeCancelled)
