@@ -10,6 +10,8 @@ class Clock;
 class HidPlatform;
 class TUsbHidInterface;
 class SimulatedTool;
+class ArchiveStore;
+class ArchiveRecorder;
 
 // Exit codes every command keeps to.
 inline constexpr int ExitOk = 0;
@@ -21,6 +23,8 @@ struct CliArgs {
     QStringList args;                 // everything after the command, options included
     std::optional<QString> simulate;  // --simulate[=SCENARIO] given before the command ("demo" default)
     QStringList simFaults;            // --sim-fault MODE[@N][:CODE], each already checked
+    QString appDir;                   // --app-dir DIR: settings and archive; empty: the usual app folder
+    QString archiveDb;                // --archive-db URL: the archive elsewhere than in the app folder
 };
 
 // A connected tool for the commands that need one.
@@ -29,6 +33,9 @@ struct CliTool {
     std::unique_ptr<HidPlatform> platform;
     std::unique_ptr<TUsbHidInterface> link;
     SimulatedTool* simulated = nullptr;  // set when --simulate was given
+    // What the command reads goes into the archive as well, unless [Archive] Enabled=0.
+    std::unique_ptr<ArchiveStore> archive;
+    std::unique_ptr<ArchiveRecorder> recorder;
     ~CliTool();
 };
 
@@ -41,6 +48,12 @@ void printError(const QString& text);
 // text, followed by ": <why the link failed>" when the last exchange of the tool's link failed.
 QString withLinkFailure(const QString& text, const CliTool& tool);
 
+// The app folder of the command line: --app-dir, else as the window chooses it.
+QString cliAppDir(const CliArgs& args);
+// Opens the archive as the settings in the app folder (or --archive-db) name it. nullptr after a
+// message on stderr when it is turned off ([Archive] Enabled=0) or cannot be used.
+std::unique_ptr<ArchiveStore> openCliArchive(const CliArgs& args);
+
 // Command entry points; each returns an exit code.
 int cmdInfo(CliArgs& args);
 int cmdLs(CliArgs& args);
@@ -52,3 +65,9 @@ int cmdRender(CliArgs& args);
 int cmdReport(CliArgs& args);
 int cmdProgramController(CliArgs& args);
 int cmdEolTest(CliArgs& args);
+int cmdSync(CliArgs& args);
+int cmdArchive(CliArgs& args);
+// "archive trend SERIAL ...": args.args without the word "trend".
+int cmdArchiveTrend(CliArgs& args);
+int cmdErase(CliArgs& args);
+int cmdProtocol(CliArgs& args);

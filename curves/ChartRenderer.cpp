@@ -206,6 +206,8 @@ DrawResult drawCycle(QImage& image, ChartImage target, std::span<std::uint8_t> b
         return result;
     }
     result.outcome = DrawOutcome::Drawn;
+    for (std::size_t i = CycleHeaderSize; i < t; ++i)
+        result.highestSample = std::max<int>(result.highestSample, buffer[i]);
     state.bands = result.file->bands;
     PlotGeometry& g = state.geometry;
     DrawChartBackground(image, target, state.bands, g);

@@ -70,6 +70,8 @@ struct DrawResult {
     std::optional<CycleFile> file;  // set when drawn
     PreparedSamples samples;
     StartAndPeak markers;
+    // The highest sample as read (set when drawn): what the cycle is judged by.
+    int highestSample = 0;
 };
 
 // Plot geometry of an image of size w x h for target (the curve's scale is set later).

@@ -88,6 +88,8 @@ bool TUsbHidInterface::Open(std::int32_t vendorId, std::int32_t productId, std::
         ProductId = productId;
         DeviceHandle = handle;
         Connected = true;
+        if (observer_)
+            observer_->connected();
         return true;
     }
     diag(QStringLiteral("\tSetupDiEnumDeviceInterfaces(): 0"));
@@ -110,8 +112,11 @@ HidPlatform::Handle TUsbHidInterface::OpenInterface(const HidInterfaceInfo& info
 
 void TUsbHidInterface::Close()
 {
-    if (DeviceHandle != HidPlatform::NullHandle)
+    if (DeviceHandle != HidPlatform::NullHandle) {
         platform_.close(DeviceHandle);
+        if (observer_)
+            observer_->disconnected();
+    }
     DeviceHandle = HidPlatform::NullHandle;
     Connected = false;
 }
@@ -212,6 +217,8 @@ bool TUsbHidInterface::CmdGetInfo(Payload& destination)
     if (!Exchange(CommandBuffer))
         return false;
     destination = CommandBuffer;
+    if (observer_)
+        observer_->infoRead(destination);
     return true;
 }
 
@@ -228,6 +235,8 @@ bool TUsbHidInterface::ReadVersions(QString& firmware, QString& bootloader)
         return false;
     firmware = fw;
     bootloader = takeText(CommandBuffer, VersionReply::Text);
+    if (observer_)
+        observer_->versionsRead(firmware, bootloader);
     return true;
 }
 
@@ -295,6 +304,8 @@ int TUsbHidInterface::ReadToolFile(const QString& path, std::span<std::uint8_t> 
     }
     begin(Cmd::FileRead);
     (void)Exchange(CommandBuffer);
+    if (observer_)
+        observer_->fileRead(path, buffer.first(total));
     return static_cast<int>(total);
 }
 
@@ -350,6 +361,8 @@ bool TUsbHidInterface::CmdGetWarranty(std::uint32_t& day, std::uint32_t& month, 
     year = bytes::be16(r, WarrantyArg::Year);
     hour = r[WarrantyArg::Hour];
     minute = r[WarrantyArg::Minute];
+    if (observer_)
+        observer_->warrantyRead(day, month, year, hour, minute);
     return true;
 }
 
@@ -385,8 +398,11 @@ bool TUsbHidInterface::CmdParamRead(std::span<std::uint8_t> destination)
         if (!Exchange(p))
             return false;
         std::memcpy(destination.data() + page * ParamPageSize, CommandBuffer.data() + PageArg::ReadData, ParamPageSize);
-        if (CommandBuffer[PageArg::More] == 0)
+        if (CommandBuffer[PageArg::More] == 0) {
+            if (observer_)
+                observer_->parameterPagesRead(destination.first((page + 1) * ParamPageSize));
             return true;
+        }
     }
 }
 

@@ -99,7 +99,7 @@ struct Bands {
     bool valid() const { return red > 0 && red <= yellowFrom && yellowFrom <= greenFrom && greenFrom < greenTo && greenTo <= yellowTo; }
 };
 
-enum class CycleKind { Green, Yellow, Red, RunTime };
+enum class CycleKind { Green, Yellow, Red, RunTime, StoppedShort };
 
 struct Curve {
     std::vector<std::uint8_t> samples;
@@ -112,7 +112,13 @@ std::uint8_t clampSample(double v) { return static_cast<std::uint8_t>(std::clamp
 // One press cycle at 5 ms per sample: motor start, approach at low force, contact, a progressive
 // rise to the switch-off value, a short hold, the fall when the return valve opens and the
 // return stroke at residual pressure.
-Curve makeCurve(std::mt19937& rng, int target, bool slowRise, int returnMs)
+// riseRange: samples from contact to switch-off (a tool on one job presses alike); wear stretches
+// them, as a worn pump needs more strokes for the same force.
+struct RiseRange {
+    int min, max;
+};
+
+Curve makeCurve(std::mt19937& rng, int target, bool slowRise, int returnMs, RiseRange riseRange, double wear)
 {
     Curve c;
     auto& s = c.samples;
@@ -127,7 +133,8 @@ Curve makeCurve(std::mt19937& rng, int target, bool slowRise, int returnMs)
         s.push_back(static_cast<std::uint8_t>(v));
 
     int approach = uniform(rng, 150, 650);
-    int rise = slowRise ? uniform(rng, 1700, 2300) : uniform(rng, 220, 850);
+    int rise = slowRise ? uniform(rng, 1700, 2300) : uniform(rng, riseRange.min, riseRange.max);
+    rise = static_cast<int>(std::lround(rise * (1.0 + wear)));
     const int returnSamples = std::clamp(returnMs, 500, 5000) / Cycle::IntervalMs;
     const int fixed = lead + plateau + 8 + 4 + 30 + returnSamples + 8;
     if (fixed + approach + rise > static_cast<int>(Cycle::MaxSamples))
@@ -206,6 +213,9 @@ int pickTarget(std::mt19937& rng, CycleKind kind, const Bands& b)
         break;
     case CycleKind::RunTime:
         return std::max(20, inRange(b.red - 15, b.red - 2));
+    case CycleKind::StoppedShort:
+        // The operator let go of the trigger somewhere on the way up.
+        return inRange(30, std::max(31, b.yellowFrom - 10));
     case CycleKind::Green:
         break;
     }
@@ -265,6 +275,9 @@ struct ScenarioData {
     bool greenOnly;         // fresh from the final test: every recorded cycle in the green band
     bool fullServiceCount;  // the service count is the full interval less the cycles recorded
     bool adapterPowered;    // a board in the test adapter: the lab supply's voltage, room temperature
+    int riseMin, riseMax;   // samples from contact to switch-off of a sound pump
+    double wearPerDay;      // how much longer the rise takes each day of the history (a worn pump)
+    bool bandsInCycle;      // false: the firmware judges by its pressure sensor and records no bands
 };
 
 const std::vector<ScenarioData>& scenarios()
@@ -279,25 +292,26 @@ const std::vector<ScenarioData>& scenarios()
          {{420, "Endprüfung bestanden, Kalibrierfahrt 120 kN"},
           {190, "Wartung: Hydrauliköl gewechselt, Dichtungen geprüft"},
           {190, "Servicezähler zurückgesetzt, Firmware V2.14 aufgespielt"}},
-         true, false, false, false},
+         true, false, false, false, 380, 440, 0.12, true},
         {SimScenario::V2, "v2", 2, 3, 20, 80, 18250, 4840, 5000, "Standard 60kN", "0612-0815", "AKP 60", 0x00000101, 2000,
          60000, 59100, false, "V1.08", "BL V1.00", 1150, 14, 5,
          {{1150, "Übergabe an Kolonne 3"}, {640, "Gehäuse gerissen, zur Reparatur eingeschickt"}},
          {{1160, "Endprüfung bestanden"},
           {625, "Gehäuse erneuert, Kalibrierfahrt 60 kN"},
           {210, "Wartung, Motorkohlen gewechselt"}},
-         false, false, false, false},
+         false, false, false, false, 220, 850, 0.0, true},
         {SimScenario::Sensor, "sensor", 3, 3, 20, 80, 860, 860, 10000, "Drucksensor 120kN", "0901-2231", "AKP 120 DS", 0, 0,
          0, 0, true, "V2.20 DS", nullptr, 120, 11, 0,
          {{120, "In Betrieb genommen"}},
          {{125, "Endprüfung bestanden, Drucksensor kalibriert (0 / 1000 bar)"}},
-         false, false, false, false},
+         false, false, false, false, 220, 850, 0.0, false},
         {SimScenario::New, "new", 3, 1, 3, 5, 0, 0, 10000, nullptr, "0912-0042", nullptr, 0, 0, 0, 0, false, nullptr,
-         nullptr, -1, 0, 0, {}, {{2, "Endprüfung bestanden, Kalibrierfahrt 120 kN"}}, false, true, true, false},
+         nullptr, -1, 0, 0, {}, {{2, "Endprüfung bestanden, Kalibrierfahrt 120 kN"}}, false, true, true, false, 220, 850, 0.0,
+         true},
         // A board in the test adapter straight after controller programming: test firmware, an
         // empty data card, no counters, no tool data yet, powered from the adapter's supply.
         {SimScenario::Board, "board", 3, 0, 20, 80, 0, 0, 10000, "", "", nullptr, 0, 0, 0, 0, false,
-         "T2.14 Pruefsoftware", nullptr, -1, 0, 0, {}, {}, false, false, true, true},
+         "T2.14 Pruefsoftware", nullptr, -1, 0, 0, {}, {}, false, false, true, true, 220, 850, 0.0, true},
     };
     return table;
 }
@@ -459,13 +473,22 @@ void SimulatedTool::writeCycle(std::int64_t naiveMs, bool history)
             kind = CycleKind::Red;
         else if (roll < 11)
             kind = CycleKind::RunTime;
+        else if (roll < 13)
+            kind = CycleKind::StoppedShort;
     }
+    const ScenarioData& data = scenarioData(scenario_);
     const int target = pickTarget(rng_, kind, bands);
     const int returnMs = static_cast<int>(std::min<std::uint32_t>(getLe(committed_, Block::Ruecklaufzeit, 4), 5000));
-    const Curve curve = makeCurve(rng_, target, kind == CycleKind::RunTime, returnMs);
+    // Days since the first recorded day of the history: the pump wears from one to the next.
+    const std::int64_t firstDay = clockBaseMs_ / SimMsPerDay - std::max(0, data.historyDays - 1);
+    const std::int64_t day = std::clamp<std::int64_t>(naiveMs / SimMsPerDay - firstDay, 0, std::max(0, data.historyDays - 1));
+    const double wear = data.wearPerDay * static_cast<double>(day);
+    const Curve curve = makeCurve(rng_, target, kind == CycleKind::RunTime, returnMs, {data.riseMin, data.riseMax}, wear);
 
     std::uint8_t errors = 0, warnings = 0;
-    if (bands.valid()) {
+    if (kind == CycleKind::StoppedShort) {
+        // Let go before switch-off: the tool sees nothing wrong and records no switch-off value.
+    } else if (bands.valid()) {
         if (target < bands.red)
             errors |= ErrorRunTime;
         else if (target < bands.yellowFrom || target > bands.yellowTo)
@@ -517,12 +540,14 @@ void SimulatedTool::writeCycle(std::int64_t naiveMs, bool history)
     f[Cycle::ErrorFlags] = errors;
     f[Cycle::WarningFlags] = warnings;
     f[Cycle::SampleIntervalMs] = Cycle::IntervalMs;
-    f[Cycle::SwitchOffWorkValue] = static_cast<std::uint8_t>(curve.switchOff);
-    f[Cycle::RedFrom] = static_cast<std::uint8_t>(bands.red);
-    f[Cycle::YellowFrom] = static_cast<std::uint8_t>(bands.yellowFrom);
-    f[Cycle::GreenFrom] = static_cast<std::uint8_t>(bands.greenFrom);
-    f[Cycle::GreenTo] = static_cast<std::uint8_t>(bands.greenTo);
-    f[Cycle::YellowTo] = static_cast<std::uint8_t>(bands.yellowTo);
+    f[Cycle::SwitchOffWorkValue] = kind == CycleKind::StoppedShort ? 0 : static_cast<std::uint8_t>(curve.switchOff);
+    if (data.bandsInCycle) {
+        f[Cycle::RedFrom] = static_cast<std::uint8_t>(bands.red);
+        f[Cycle::YellowFrom] = static_cast<std::uint8_t>(bands.yellowFrom);
+        f[Cycle::GreenFrom] = static_cast<std::uint8_t>(bands.greenFrom);
+        f[Cycle::GreenTo] = static_cast<std::uint8_t>(bands.greenTo);
+        f[Cycle::YellowTo] = static_cast<std::uint8_t>(bands.yellowTo);
+    }
     putBe(f, Cycle::CurveSpan, static_cast<std::uint32_t>(curve.samples.size() * Cycle::IntervalMs), 4);
     putBe(f, Cycle::ChipTemp, info_.ChipTempRaw, 2);
     f[Cycle::BatteryVoltage10] = static_cast<std::uint8_t>(std::clamp(loadedMv / 100, 0, 255));

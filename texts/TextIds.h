@@ -142,7 +142,17 @@ inline constexpr int FileSavedAt = 119;
 // The status bar after a controller board was programmed: %1 the image and the port.
 inline constexpr int BoardProgrammed = 120;
 
+// The archive on the PC; the first four are followed by its location on a line of its own.
+inline constexpr int ArchiveDamaged = 121;
+inline constexpr int ArchiveTooNew = 122;
+inline constexpr int ArchiveCannotOpen = 123;
+inline constexpr int ArchiveBusy = 124;
+inline constexpr int ArchiveSyncCaption = 125;
+inline constexpr int ArchiveSyncProgress = 126;       // %1 of %2
+inline constexpr int ArchiveFormatArchived = 127;     // %1: the tool's cycles in the archive
+inline constexpr int ArchiveSyncIncomplete = 128;
+
 // Ids run from 0 to Count - 1.
-inline constexpr int Count = 121;
+inline constexpr int Count = 129;
 
 }  // namespace TextId

@@ -24,6 +24,10 @@ class CalibrationFeature;
 class FirmwareFeature;
 class ControllerFeature;
 class ProductionTestFeature;
+class ArchiveFeature;
+class ArchiveStore;
+class ArchiveRecorder;
+enum class ArchiveError;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -75,6 +79,7 @@ public:
     std::array<QWidget*, 15> serviceButtons() const;
     bool formShown() const { return shown_; }
     ProductionTestFeature& productionTest() { return *productionTest_; }
+    ArchiveFeature& archivePage() { return *archivePage_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -101,6 +106,7 @@ private:
     void applyReportEngineStrings();
     void applyQtTranslation();
     void loadLogo();
+    void openArchive();
     void readInfoLinks();
     void centreOnScreen();
 
@@ -108,6 +114,11 @@ private:
     std::unique_ptr<Ui::THauptDialog> ui_;
     MainState state_;
     std::unique_ptr<TUsbHidInterface> link_;
+    // Before the features, which may hold on to them, and after the link, which reports to them.
+    std::unique_ptr<ArchiveStore> archive_;
+    std::unique_ptr<ArchiveRecorder> archiveRecorder_;
+    QString archiveLocation_;
+    int archiveOpenError_ = 0;  // an ArchiveError that kept the archive closed, shown on the first show
     std::unique_ptr<MainContext> ctx_;
     std::unique_ptr<StatusFeature> status_;
     std::unique_ptr<ParameterFeature> params_;
@@ -119,6 +130,7 @@ private:
     std::unique_ptr<FirmwareFeature> firmware_;
     std::unique_ptr<ControllerFeature> controller_;
     std::unique_ptr<ProductionTestFeature> productionTest_;
+    std::unique_ptr<ArchiveFeature> archivePage_;
     QTimer searchDevice_;
     QTranslator qtTranslator_;
     // Our own catalogue of Qt texts that Debian's translation of a language lacks (Swedish).

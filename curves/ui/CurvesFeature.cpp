@@ -10,6 +10,10 @@
 #include "curves/CycleChart.h"
 #include "report/JpegWriter.h"
 #include "curves/MeasuredData.h"
+#include "archive/ArchiveRecorder.h"
+#include "archive/ArchiveStore.h"
+#include "archive/Verdict.h"
+#include "texts/JudgementTexts.h"
 #include "curves/PrintLayout.h"
 #include "curves/PrintPicture.h"
 #include "curves/SingleCycleReport.h"
@@ -22,6 +26,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QTextCursor>
@@ -90,6 +96,32 @@ void CurvesFeature::ListCycles()
     const QSignalBlocker quiet(list);
     list->clear();
     list->addItems(names);
+    markListedCycles();
+}
+
+// The lines stay the plain names; an archived cycle gets its verdict's coloured dot and word.
+void CurvesFeature::markListedCycles()
+{
+    QListWidget* list = ctx_.ui.LbZyklen;
+    if (!ctx_.archive || !ctx_.archiveRecorder || ctx_.archiveRecorder->serial().isEmpty())
+        return;
+    const QString day = dayFolder(ctx_.ui.Calendar->selectedDate());
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        const auto cycle = ctx_.archive->cycle(ctx_.archiveRecorder->serial(), day, item->text());
+        const auto verdict = cycle ? verdictFromCsvWord(cycle->verdict) : std::nullopt;
+        if (!verdict)
+            continue;
+        QPixmap dot(10, 10);
+        dot.fill(Qt::transparent);
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(verdictColor(*verdict));
+        p.drawEllipse(1, 1, 8, 8);
+        item->setIcon(QIcon(dot));
+        item->setToolTip(verdictText(*verdict, ctx_.state.LanguageIndex));
+    }
 }
 
 void CurvesFeature::SpinEditMonatChange()
@@ -148,8 +180,10 @@ void CurvesFeature::DrawCycleChart(const QString& path, ChartImage image, bool u
         // form's pixels for saving and printing.
         const qreal dpr = image == ChartImage::ImgChart ? label->devicePixelRatioF() : 1.0;
         label->setPixmap(QPixmap::fromImage(chartForScreen(bitmap, image, d.result, chart_.geometry, dpr)));
-        if (updateLabels)
+        if (updateLabels) {
             writeLabels(*d.result.file);
+            showVerdict(d.result);
+        }
         if (image == ChartImage::ImgChart)
             currentCyclePath_ = path;
         if (updateLabels)
@@ -162,6 +196,29 @@ void CurvesFeature::DrawCycleChart(const QString& path, ChartImage image, bool u
 void CurvesFeature::DrawLatestCycle(const QString& path)
 {
     DrawCycleChart(path, ChartImage::ImgChart, true);
+}
+
+void CurvesFeature::showVerdict(const DrawResult& result)
+{
+    Ui::THauptDialog& ui = ctx_.ui;
+    if (!lblVerdict_) {
+        capVerdict_ = new QLabel(ui.CapChartSolldruck->parentWidget());
+        capVerdict_->setObjectName(QStringLiteral("CapChartBewertung"));
+        lblVerdict_ = new QLabel(ui.LblChartSolldruck->parentWidget());
+        lblVerdict_->setObjectName(QStringLiteral("LblChartBewertung"));
+        lblVerdict_->setTextFormat(Qt::RichText);
+    }
+    capVerdict_->setGeometry(ui.CapChartSolldruck->geometry());
+    lblVerdict_->setGeometry(ui.LblChartSolldruck->geometry().adjusted(0, 0, 40, 0));
+    capVerdict_->setFont(ui.CapChartSolldruck->font());
+    lblVerdict_->setFont(ui.LblChartSolldruck->font());
+    const Verdict verdict = judgeCycle(*result.file, result.highestSample);
+    const std::uint32_t lang = ctx_.state.LanguageIndex;
+    capVerdict_->setText(judgementText(lang, JudgementText::CapVerdict));
+    lblVerdict_->setText(QStringLiteral("<span style=\"color:%1\">&#9632;</span> %2")
+                             .arg(verdictColor(verdict).name(), verdictText(verdict, lang).toHtmlEscaped()));
+    capVerdict_->show();
+    lblVerdict_->show();
 }
 
 void CurvesFeature::writeLabels(const CycleFile& file)

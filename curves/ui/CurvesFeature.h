@@ -11,6 +11,7 @@
 #include "report/ui/ReportPreview.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -105,6 +106,11 @@ private:
     ChartState chart_;
     ChartSnapshot snapshot_;
     QString currentCyclePath_;
+    // The verdict of the cycle in the chart, where the hidden set-pressure pair stands.
+    QLabel* capVerdict_ = nullptr;
+    QLabel* lblVerdict_ = nullptr;
+    void showVerdict(const DrawResult& result);
+    void markListedCycles();
     QString saveDir_;
     std::array<QImage, 4> images_;
     std::function<std::unique_ptr<QPrinter>()> printerFactory_;

@@ -34,7 +34,7 @@ QJsonObject builtInJson(const QString& name)
 
 TEST(ReportTemplate, BuiltInTemplatesLoad)
 {
-    for (const char* name : {"frxPrintSingle", "frxPrintReport"}) {
+    for (const char* name : {"frxPrintSingle", "frxPrintReport", "frxPressProtocol"}) {
         QString error;
         const auto t = builtInTemplate(QString::fromLatin1(name), &error);
         ASSERT_TRUE(t) << name << ": " << error.toStdString();

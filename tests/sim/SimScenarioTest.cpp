@@ -99,7 +99,7 @@ TEST_P(ScenarioContent, CycleFilesAreValidAndLookRightInTheChart)
     }
 
     std::map<std::string, int> perDay;
-    int green = 0, total = 0;
+    int green = 0, total = 0, stoppedShort = 0;
     std::uint32_t lastCounter = 0;
     for (const auto& [path, f] : tool.files()) {
         const auto slash = path.find('\\');
@@ -125,11 +125,12 @@ TEST_P(ScenarioContent, CycleFilesAreValidAndLookRightInTheChart)
         EXPECT_GT(h.counter, lastCounter) << "counters rise with time";
         lastCounter = h.counter;
 
-        EXPECT_EQ(h.red, block[141]);
-        EXPECT_EQ(h.yellowFrom, block[142]);
-        EXPECT_EQ(h.greenFrom, block[143]);
-        EXPECT_EQ(h.yellowTo, block[144]);
-        EXPECT_EQ(h.greenTo, block[145]);
+        // The pressure-sensor firmware judges by pressure and leaves the work-value bands empty.
+        EXPECT_EQ(h.red, c.sensor ? 0 : block[141]);
+        EXPECT_EQ(h.yellowFrom, c.sensor ? 0 : block[142]);
+        EXPECT_EQ(h.greenFrom, c.sensor ? 0 : block[143]);
+        EXPECT_EQ(h.yellowTo, c.sensor ? 0 : block[144]);
+        EXPECT_EQ(h.greenTo, c.sensor ? 0 : block[145]);
         EXPECT_GT(h.interval, 0);
         EXPECT_EQ(h.span, (f.size() - 64) * static_cast<std::uint32_t>(h.interval));
         EXPECT_GE(h.chipTemp, 10);
@@ -143,16 +144,26 @@ TEST_P(ScenarioContent, CycleFilesAreValidAndLookRightInTheChart)
         const int startNo = startOfRise(f);
         EXPECT_GT(startNo, 0);
         const auto peak = std::max_element(f.begin() + 64, f.end());
-        EXPECT_GE(*peak, h.switchOff);
-        EXPECT_LE(*peak, h.switchOff + 2);
         EXPECT_GT(peak - (f.begin() + 64), startNo);
         EXPECT_LT(f.back(), 10);
+        if (h.switchOff == 0) {
+            // A press let go before switch-off: below the working range, and no flag says so.
+            ++stoppedShort;
+            EXPECT_LT(*peak, block[142]);
+            EXPECT_EQ(h.errors & 0x03, 0);
+            EXPECT_EQ(h.warnings & 0x01, 0);
+            continue;
+        }
+        EXPECT_GE(*peak, h.switchOff);
+        EXPECT_LE(*peak, h.switchOff + 2);
 
-        // Flags agree with where the cycle switched off.
-        const bool inGreen = h.switchOff >= h.greenFrom && h.switchOff <= h.greenTo;
-        const bool inYellow = !inGreen && h.switchOff >= h.yellowFrom && h.switchOff <= h.yellowTo;
+        // Flags agree with where the cycle switched off (against the block's bands, which the
+        // sensor firmware does not copy into its files).
+        const int greenFrom = block[143], greenTo = block[145], yellowFrom = block[142], yellowTo = block[144];
+        const bool inGreen = h.switchOff >= greenFrom && h.switchOff <= greenTo;
+        const bool inYellow = !inGreen && h.switchOff >= yellowFrom && h.switchOff <= yellowTo;
         EXPECT_EQ((h.warnings & 0x01) != 0, inYellow);
-        EXPECT_EQ((h.errors & 0x02) != 0, !inGreen && !inYellow && h.switchOff >= h.red);
+        EXPECT_EQ((h.errors & 0x02) != 0, !inGreen && !inYellow && h.switchOff >= block[141]);
         green += inGreen;
     }
     EXPECT_EQ(static_cast<int>(perDay.size()), c.days);
@@ -161,6 +172,7 @@ TEST_P(ScenarioContent, CycleFilesAreValidAndLookRightInTheChart)
         EXPECT_LE(n, c.maxPerDay) << day;
     }
     EXPECT_GE(green * 10, total * 7) << "most cycles are good";
+    EXPECT_LE(stoppedShort * 10, total) << "few presses are stopped short";
 
     // The status page draws "today\counter": that file must exist.
     char latest[32];

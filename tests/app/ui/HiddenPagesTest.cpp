@@ -19,14 +19,14 @@ namespace {
 struct Reach {
     const char* name;
     MainWindowOptions options;
-    // Pages the user may open, beyond the five every run shows.
+    // Pages the user may open, beyond the six every run shows.
     std::vector<QWidget* Ui::THauptDialog::*> extraPages;
 };
 
 std::set<QWidget*> reachablePages(Ui::THauptDialog& ui, const Reach& r)
 {
     std::set<QWidget*> pages = {ui.TS_MaschinenStatus, ui.TS_Service, ui.TS_KundenTagebuch, ui.TS_ServiceTagebuch,
-                                ui.TS_Info};
+                                ui.TS_Info, ui.TS_Archiv};
     for (auto member : r.extraPages)
         pages.insert(ui.*member);
     return pages;
