@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-serialport-dev
+  libqt6sql6-sqlite libqt6sql6-psql
   qt6-translations-l10n qt6-l10n-tools libqt6svg6 qt6-qpa-plugins libgl-dev
   libhidapi-dev libjpeg62-turbo-dev libsimpleini-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql-15

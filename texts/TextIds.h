@@ -120,8 +120,17 @@ inline constexpr int DiaryTooLong = 105;
 inline constexpr int FileWriteFailed = 106;
 inline constexpr int DiaryWriteFailed = 107;
 inline constexpr int DiaryRewriteQuestion = 108;
+// The archive on the PC; the first four are followed by its location on a line of its own.
+inline constexpr int ArchiveDamaged = 109;
+inline constexpr int ArchiveTooNew = 110;
+inline constexpr int ArchiveCannotOpen = 111;
+inline constexpr int ArchiveBusy = 112;
+inline constexpr int ArchiveSyncCaption = 113;
+inline constexpr int ArchiveSyncProgress = 114;       // %1 of %2
+inline constexpr int ArchiveFormatArchived = 115;     // %1: the tool's cycles in the archive
+inline constexpr int ArchiveSyncIncomplete = 116;
 
 // Ids run from 0 to Count - 1.
-inline constexpr int Count = 109;
+inline constexpr int Count = 117;
 
 }  // namespace TextId

@@ -25,7 +25,7 @@ Modules operator+(Modules a, const Modules& b)
 
 // Everything that builds without widgets (pd-<folder>): the forms sit above all of it.
 const Modules Core = {"platform", "texts", "link", "sim", "status", "params", "curves", "service",
-                      "service/hex", "production", "production/stbl", "production/files", "report"};
+                      "service/hex", "production", "production/stbl", "production/files", "report", "archive"};
 
 // Which modules a module's files may include besides its own. A folder belongs to the longest row
 // that is a prefix of its path (sim/tools is sim). A folder without a row fails, so a new module
@@ -46,6 +46,7 @@ const std::map<std::string, Modules>& allowedDependencies()
         {"curves", {"platform", "texts", "link", "report"}},
         {"service", {"platform", "texts", "link", "service/hex", "params", "status"}},
         {"production", {"platform", "texts", "link", "production/stbl", "production/files"}},
+        {"archive", {"platform", "texts", "link", "report", "curves", "status", "params", "service"}},
         // What every form and feature shares: the context, the window's state, the edits.
         {"ui", Core},
         // Forms and features: any logic, the shared floor, and the features they build on.
@@ -55,8 +56,9 @@ const std::map<std::string, Modules>& allowedDependencies()
         {"curves/ui", Core + Modules{"ui", "report/ui"}},
         {"service/ui", Core + Modules{"ui", "params/ui", "status/ui"}},
         {"production/ui", Core + Modules{"ui", "service/ui"}},
+        {"archive/ui", Core + Modules{"ui", "report/ui", "curves/ui"}},
         {"app/ui", Core + Modules{"ui", "params/ui", "status/ui", "report/ui", "curves/ui", "service/ui",
-                                  "production/ui"}},
+                                  "production/ui", "archive/ui"}},
         {"app", Core + Modules{"app/ui"}},
         {"cli", Core},
     };
