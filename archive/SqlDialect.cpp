@@ -2,15 +2,17 @@
 #include "archive/SqlDialect.h"
 
 #include "archive/ArchiveStore.h"
+#include "archive/PostgresUrl.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVariant>
 
 namespace {
+
+// Seconds libpq waits for a server to accept a connection.
+constexpr int PostgresConnectTimeoutS = 5;
 
 bool run(QSqlDatabase& db, const QString& sql)
 {
@@ -86,20 +88,25 @@ public:
     QString driver() const override { return QStringLiteral("QPSQL"); }
     void configure(QSqlDatabase& db, const QString& location) const override
     {
-        const QUrl url(location);
-        db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
-        QString name = url.path();
-        if (name.startsWith(QLatin1Char('/')))
-            name.remove(0, 1);
-        db.setDatabaseName(name);
-        QStringList options;
-        const QUrlQuery query(url);
-        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
-            options << key + QLatin1Char('=') + value;
+        // ArchiveStore::open refuses a URL that does not parse, so this one does.
+        const PostgresUrl url = parsePostgresUrl(location);
+        db.setHostName(url.host);
+        if (url.port > 0)
+            db.setPort(url.port);
+        db.setUserName(url.user);
+        db.setPassword(url.password);
+        db.setDatabaseName(url.database);
+        // A server that does not answer must not hold the window: a bounded connect, and a
+        // connection whose packets go unanswered counts as broken (the URL may say otherwise).
+        QStringList options = url.options;
+        auto setDefault = [&options](const QString& key, const QString& value) {
+            for (const QString& o : options)
+                if (o.startsWith(key + QLatin1Char('=')))
+                    return;
+            options << key + QStringLiteral("='") + value + QLatin1Char('\'');
+        };
+        setDefault(QStringLiteral("connect_timeout"), QString::number(PostgresConnectTimeoutS));
+        setDefault(QStringLiteral("tcp_user_timeout"), QString::number(ArchiveBusyTimeoutMs));
         db.setConnectOptions(options.join(QLatin1Char(';')));
     }
     bool prepareConnection(QSqlDatabase& db) const override
@@ -146,8 +153,10 @@ public:
             return ArchiveError::Busy;
         if (state.startsWith(QLatin1String("XX")))  // internal error, data_corrupted, index_corrupted
             return ArchiveError::Damaged;
-        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("28")) ||
-            error.type() == QSqlError::ConnectionError)
+        // No SQLSTATE: libpq's own error, the connection is gone ("server closed the connection
+        // unexpectedly"); 57P0x: the server is shutting down or starting.
+        if (state.isEmpty() || state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08")) ||
+            state.startsWith(QLatin1String("28")) || error.type() == QSqlError::ConnectionError)
             return ArchiveError::CannotOpen;
         return ArchiveError::Failed;
     }
@@ -157,8 +166,7 @@ public:
 
 std::unique_ptr<SqlDialect> SqlDialect::forLocation(const QString& location)
 {
-    if (location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-        location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+    if (isPostgresUrl(location))
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();
 }

@@ -149,9 +149,9 @@ QString PgTestServer::createDatabase(QString* reason, QString* name)
         return {};
     if (name)
         *name = dbName;
-    return QStringLiteral("postgresql://pressdiag@/%1?host=%2&port=%3")
-        .arg(dbName, QString::fromLatin1(QUrl::toPercentEncoding(root_)))
-        .arg(port_);
+    // Concatenated, not arg()ed: the encoded folder's %2F would be taken for a placeholder.
+    return QStringLiteral("postgresql://pressdiag@/") + dbName + QStringLiteral("?host=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(root_)) + QStringLiteral("&port=") + QString::number(port_);
 }
 
 void PgTestServer::dropDatabase(const QString& dbName)
