@@ -147,7 +147,7 @@ QString archiveErrorText(ArchiveError error, const QString& location, std::uint3
         break;
     }
     return LangText(languageIndex, id) + QLatin1Char('\n') +
-           (location.contains(QLatin1String("://")) ? location : QDir::toNativeSeparators(location));
+           (isPostgresUrl(location) ? postgresUrlForDisplay(location) : QDir::toNativeSeparators(location));
 }
 
 ArchiveStore::ArchiveStore(QString location, std::unique_ptr<SqlDialect> dialect)

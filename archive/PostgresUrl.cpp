@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -165,4 +166,34 @@ PostgresUrl parsePostgresUrl(const QString& url)
     }
     u.valid = true;
     return u;
+}
+
+QString postgresUrlForDisplay(const QString& url)
+{
+    QString out = url;
+    const int scheme = out.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return out;
+    const int authorityEnd = [&] {
+        int end = out.size();
+        for (QChar stop : {QLatin1Char('/'), QLatin1Char('?')})
+            if (const int i = out.indexOf(stop, scheme + 3); i >= 0)
+                end = std::min(end, i);
+        return end;
+    }();
+    const int at = out.lastIndexOf(QLatin1Char('@'), authorityEnd - 1);
+    if (at > scheme) {
+        const int colon = out.indexOf(QLatin1Char(':'), scheme + 3);
+        if (colon >= 0 && colon < at)
+            out.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    }
+    const int q = out.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        QStringList items = out.mid(q + 1).split(QLatin1Char('&'));
+        for (QString& item : items)
+            if (item.startsWith(QLatin1String("password=")))
+                item = QStringLiteral("password=***");
+        out = out.left(q + 1) + items.join(QLatin1Char('&'));
+    }
+    return out;
 }

@@ -24,3 +24,5 @@ struct PostgresUrl {
 // folder may stand in the host part as %2Frun%2Fpostgresql or as ?host=/run/postgresql.
 PostgresUrl parsePostgresUrl(const QString& url);
 bool isPostgresUrl(const QString& location);
+// The URL as messages show it: a password in the user part or the parameters replaced by "***".
+QString postgresUrlForDisplay(const QString& url);

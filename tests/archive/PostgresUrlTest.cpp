@@ -1,5 +1,6 @@
 // libpq URIs as a settings file or --archive-db gives them, taken apart into Qt's connection
 // fields; what libpq would refuse is refused here with a reason, before any connection is tried.
+#include "archive/ArchiveStore.h"
 #include "archive/PostgresUrl.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,22 @@ TEST(PostgresUrl, RefusesWhatLibpqWouldNotTakeOrQtWouldGarble)
         EXPECT_FALSE(u.valid) << url;
         EXPECT_FALSE(u.error.isEmpty()) << url;
     }
+}
+
+TEST(PostgresUrl, MessagesNeverShowThePassword)
+{
+    const struct {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://archiv:geheim@db:5432/pd", "postgresql://archiv:***@db:5432/pd"},
+        {"postgresql://db/pd?user=a&password=geheim&sslmode=require", "postgresql://db/pd?user=a&password=***&sslmode=require"},
+        {"postgresql://archiv@/pd?host=/run/postgresql", "postgresql://archiv@/pd?host=/run/postgresql"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(postgresUrlForDisplay(QString::fromUtf8(c.url)), QString::fromUtf8(c.shown));
+    EXPECT_FALSE(archiveErrorText(ArchiveError::CannotOpen, QStringLiteral("postgresql://a:geheim@db/pd"), 1)
+                     .contains(QStringLiteral("geheim")));
 }
 
 }  // namespace
