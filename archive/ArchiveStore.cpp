@@ -1,6 +1,7 @@
 // The archive database: connections per thread, the schema and its migrations, and the queries.
 #include "archive/ArchiveStore.h"
 
+#include "archive/CurveFeatures.h"
 #include "archive/PostgresUrl.h"
 #include "archive/SqlDialect.h"
 #include "curves/CycleFile.h"
@@ -497,13 +498,13 @@ StoreOutcome ArchiveStore::storeCycle(const QString& serial, const QString& day,
         fail(ArchiveError::Failed, QStringLiteral("not a cycle file"));
         return StoreOutcome::Refused;
     }
-    const auto header = CycleFile::decode(span);
-    if (!header) {
+    const std::optional<JudgedCycle> judged = judgeCycleFile(span);
+    if (!judged) {
         fail(ArchiveError::Failed, QStringLiteral("not a cycle file"));
         return StoreOutcome::Refused;
     }
-    const auto samples = span.subspan(CycleHeaderSize);
-    const int peak = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+    const CycleFile* header = &judged->header;
+    const CurveFeatures& features = judged->features;
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 
@@ -532,10 +533,10 @@ StoreOutcome ArchiveStore::storeCycle(const QString& serial, const QString& day,
     q.addBindValue(header->BatteryVoltage10 / 10.0);
     q.addBindValue(double(header->chipTemperature()));
     q.addBindValue(int(header->RevolutionTimeMs));
-    q.addBindValue(peak);
-    q.addBindValue(0);
-    q.addBindValue(0.0);
-    q.addBindValue(QStringLiteral("unknown"));
+    q.addBindValue(features.peak);
+    q.addBindValue(features.riseMs ? QVariant(*features.riseMs) : QVariant(QMetaType::fromType<int>()));
+    q.addBindValue(features.riseRate ? QVariant(*features.riseRate) : QVariant(QMetaType::fromType<double>()));
+    q.addBindValue(QString::fromLatin1(verdictCsvWord(judged->verdict)));
     // One statement: SQLite and PostgreSQL each make it one transaction, so a killed program
     // leaves the cycle stored whole or not at all.
     if (!q.exec()) {

@@ -79,7 +79,7 @@ struct ArchivedCycle {
     double temperature = 0;  // degrees Celsius
     int revolutionMs = 0;
     int peak = 0;            // the highest sample, on the bands' scale
-    int riseMs = 0;
+    int riseMs = 0;          // 0: the curve shows no rise
     double riseRate = 0;
     QString verdict;         // "ok", "check", "not ok", "unknown"
 };

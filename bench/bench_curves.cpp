@@ -1,7 +1,7 @@
 // Cost of the work-curve chart: drawing the largest cycle file into ImgChart, building the print
 // picture and encoding it as JPEG, and reading that file from the tool against the USB timing model.
 #include "curves/ChartRenderer.h"
-#include "curves/JpegWriter.h"
+#include "report/JpegWriter.h"
 #include "curves/PrintPicture.h"
 #include "link/Usbhidinterface.h"
 #include "platform/Clock.h"

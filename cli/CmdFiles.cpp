@@ -10,6 +10,8 @@
 namespace {
 // The largest file the tool's 16-bit sized open can announce, plus the final empty chunk.
 constexpr std::size_t MaxToolFileBytes = 65535 + 2 * FileChunkSize;
+// More names than a day folder of the tool can hold.
+constexpr int MaxListedNames = 100000;
 }
 
 int cmdLs(CliArgs& args)
@@ -23,8 +25,9 @@ int cmdLs(CliArgs& args)
         return ExitFailure;
     QString name;
     bool first = true;
-    // A tool that never stops answering with names is cut off after as many as a day can hold.
-    for (int i = 0; i < 100000; ++i) {
+    // A tool that never stops answering with names is cut off after as many as a day can hold, and
+    // the listing says that it is incomplete.
+    for (int i = 0; i <= MaxListedNames; ++i) {
         if (!tool->link->CmdFindFile(first, args.args[0], name)) {
             printError(QStringLiteral("the search on the tool failed"));
             return ExitFailure;
@@ -32,9 +35,13 @@ int cmdLs(CliArgs& args)
         first = false;
         if (name.isEmpty())
             return ExitOk;
+        if (i == MaxListedNames)
+            break;
         std::printf("%s\n", name.toLocal8Bit().constData());
     }
-    return ExitOk;
+    std::fflush(stdout);
+    printError(QStringLiteral("the listing was cut off after %1 names; the tool names more").arg(MaxListedNames));
+    return ExitFailure;
 }
 
 int cmdGet(CliArgs& args)

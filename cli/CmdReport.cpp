@@ -10,7 +10,7 @@
 #include "curves/MeasuredData.h"
 #include "curves/MultiCycleReport.h"
 #include "curves/PrintPicture.h"
-#include "curves/ReportExport.h"
+#include "report/ReportExport.h"
 #include "curves/SingleCycleReport.h"
 #include "link/Usbhidinterface.h"
 #include "params/ParameterBlock.h"
@@ -107,14 +107,20 @@ QString windowTitle(std::uint32_t lang)
     return version.isEmpty() ? LangText(lang, 0) : QStringLiteral("%1 (%2)").arg(LangText(lang, 0), version);
 }
 
-int write(const report::PreparedReport& prepared, const ReportOptions& o, const QString& title)
+// stopped: why the pages stopped coming, when they did (said instead of the export's own error).
+int write(const report::PageStream& pages, const ReportOptions& o, const QString& title, const QString* stopped = nullptr)
 {
-    const ReportExportResult r = o.pdf ? exportReportPdf(prepared, o.out, title) : exportReportJpeg(prepared, o.out);
+    const report::ReportExportResult r =
+        o.pdf ? report::exportReportPdf(pages, o.out, title) : report::exportReportJpeg(pages, o.out);
     if (!r.ok) {
-        printError(r.error);
+        printError(stopped && !stopped->isEmpty() ? *stopped : r.error);
         return ExitFailure;
     }
     std::printf("%s\n", r.files.join(QLatin1Char(' ')).toLocal8Bit().constData());
+    if (!r.removed.isEmpty()) {
+        std::fflush(stdout);
+        printError(QStringLiteral("removed the pages of an earlier, longer export: %1").arg(r.removed.join(QLatin1Char(' '))));
+    }
     return ExitOk;
 }
 
@@ -184,12 +190,24 @@ int singleCycle(TUsbHidInterface& link, const ReportOptions& o)
 
     const SingleCycleReportData data{windowTitle(lang), o.comment, picture};
     const report::PreparedReport prepared = frxPrintSingle(s, data)->prepare();
-    return write(prepared, o, windowTitle(lang));
+    return write(report::pageStream(prepared), o, windowTitle(lang));
 }
 
 int multiCycle(TUsbHidInterface& link, const ReportOptions& o)
 {
-    const QStringList names = o.cycles ? *o.cycles : findCycles(link, o.day);
+    QStringList names;
+    if (o.cycles) {
+        names = *o.cycles;
+    } else {
+        const CycleListing listing = listCycles(link, o.day);
+        if (listing.cut) {
+            printError(QStringLiteral("the tool names more files in the day than a day folder holds (over %1); "
+                                      "no report of a listing that is cut off")
+                           .arg(MaxCyclesPerDay));
+            return ExitFailure;
+        }
+        names = listing.names;
+    }
     QStringList paths;
     for (const QString& n : names)
         paths << cyclePath(o.day, n);
@@ -200,13 +218,36 @@ int multiCycle(TUsbHidInterface& link, const ReportOptions& o)
     report.setReportPaths(paths);
     const auto text = [&o](int id) { return LangText(o.language, id); };
     report.setCaptions({windowTitle(o.language), text(Txt::MotorTimeCaption), text(Txt::VoltageCaption),
-                        text(Txt::RevolutionCaption), text(Txt::WorkValueCaption)});
-    const report::PreparedReport prepared = report.makeReport()->prepare();
-    if (report.failedReads() > 0 || !link.Connected) {
-        printError(QStringLiteral("%1 of %2 cycles could not be read from the tool").arg(report.failedReads()).arg(paths.size()));
-        return ExitFailure;
-    }
-    return write(prepared, o, windowTitle(o.language));
+                        text(Txt::RevolutionCaption), text(Txt::WorkValueCaption), text(TextId::ReportCycleUnreadMark),
+                        text(TextId::ReportCycleDamagedMark)});
+    // Page by page: each page is drawn, written and forgotten before the next is laid out, so a day
+    // of thousands of cycles needs the memory of one page.
+    const std::unique_ptr<report::Report> engine = report.makeReport();
+    // The cycles are read in the first pass; what cannot be read fails the command before a file
+    // is replaced.
+    QString failure;
+    const auto stopOnUnread = [&](const report::PreparedPage&, int, int) {
+        if (report.failedReads() > 0 || !link.Connected) {
+            failure = QStringLiteral("%1 of %2 cycles could not be read from the tool: %3")
+                          .arg(report.failedReads())
+                          .arg(paths.size())
+                          .arg(report.unreadCycles().join(QLatin1Char(' ')));
+            return false;
+        }
+        return true;
+    };
+    report::PageStream pages = engine->stream();
+    const auto run = pages.run;
+    pages.run = [&](const report::PageSink& sink) {
+        return run([&](const report::PreparedPage& page, int index, int count) {
+            return stopOnUnread(page, index, count) && sink(page, index, count);
+        });
+    };
+    const int result = write(pages, o, windowTitle(o.language), &failure);
+    if (result == ExitOk && !report.damagedCycles().isEmpty())
+        printError(QStringLiteral("cycles with an invalid header, shown without a curve: %1")
+                       .arg(report.damagedCycles().join(QLatin1Char(' '))));
+    return result;
 }
 }  // namespace
 

@@ -20,27 +20,31 @@ QString latestCyclePath(int year, int month, int day, std::int32_t cycleCount)
     return QString::asprintf("%04d%02d%02d\\%06d", year, month, day, cycleCount);
 }
 
-namespace {
-// A folder of the tool's FAT file system holds at most this many entries.
-constexpr int MaxCyclesPerDay = 65536;
-}  // namespace
-
-QStringList findCycles(TUsbHidInterface& link, const QDate& day)
+CycleListing listCycles(TUsbHidInterface& link, const QDate& day)
 {
     const QString pattern = dayPattern(day);
-    QStringList names;
+    CycleListing listing;
     QString name;
     QString previous;
     // A search names every file once. A tool that keeps answering with the same name (or never
-    // stops) would hold the program here for ever; the day folder's six-digit names bound it too.
-    for (int found = 0; found < MaxCyclesPerDay; ++found) {
+    // stops) would hold the program here for ever; the day folder's size bounds it too.
+    for (int found = 0;; ++found) {
         if (!link.CmdFindFile(found == 0, pattern, name) || name.isEmpty() || name == previous)
             break;
+        if (found == MaxCyclesPerDay) {
+            listing.cut = true;
+            break;
+        }
         if (name.size() == CycleNameLength)
-            names << name;
+            listing.names << name;
         previous = name;
     }
-    return names;
+    return listing;
+}
+
+QStringList findCycles(TUsbHidInterface& link, const QDate& day)
+{
+    return listCycles(link, day).names;
 }
 
 namespace {

@@ -22,8 +22,16 @@ QString cyclePath(const QDate& day, const QString& name);
 // "%04d%02d%02d\%06d": the most recent cycle, from the tool's date and its total counter.
 QString latestCyclePath(int year, int month, int day, std::int32_t cycleCount);
 
+// A folder of the tool's FAT file system holds at most this many entries.
+inline constexpr int MaxCyclesPerDay = 65536;
+
+struct CycleListing {
+    QStringList names;
+    bool cut = false;  // the tool named more files than a day folder can hold: the rest is missing
+};
 // The day's cycle names in the tool's order: CmdFindFile first, then next, until a reply reports
-// no further file or an exchange fails (the names found so far stay).
+// no further file or an exchange fails (the names found so far stay), or MaxCyclesPerDay files.
+CycleListing listCycles(TUsbHidInterface& link, const QDate& day);
 QStringList findCycles(TUsbHidInterface& link, const QDate& day);
 
 // The calendar date after the month (or the year) spin edit changed: the day is kept, or moved to

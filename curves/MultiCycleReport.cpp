@@ -6,6 +6,10 @@
 #include "curves/PrintPicture.h"
 #include "link/Usbhidinterface.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QTemporaryFile>
+
 #include <stdexcept>
 
 MultiCycleReport::MultiCycleReport(TUsbHidInterface& link, ReportValues& values, ReportPictureTarget target)
@@ -17,9 +21,64 @@ void MultiCycleReport::setReportPaths(const QStringList& paths)
 {
     paths_ = paths;
     values_.ReportRecord.reset();
-    reads_.assign(static_cast<std::size_t>(paths_.size()), std::nullopt);
+    reads_.assign(static_cast<std::size_t>(paths_.size()), Read{});
+    store_.reset();
     toolReads_ = 0;
     failedReads_ = 0;
+}
+
+namespace {
+// A plot without bands or curve with a word across it: what a block shows for a cycle it has no
+// curve of, rather than the curve of the block before.
+QImage markedEmptyPlot(QSize size, const QString& mark)
+{
+    QImage image(size, QImage::Format_RGB32);
+    PlotGeometry geometry;
+    DrawChartBackground(image, ChartImage::PrintImgReport, BandLimits{}, geometry);
+    QPainter p(&image);
+    p.setFont(chartCanvasFont());
+    p.setPen(Qt::black);
+    p.drawText(QRect(QPoint(geometry.PlotLeft, geometry.PlotTop), QPoint(geometry.PlotRight, geometry.PlotBottom)),
+               Qt::AlignCenter | Qt::TextWordWrap, mark);
+    return image;
+}
+}  // namespace
+
+bool MultiCycleReport::store(Read& read, std::span<const std::uint8_t> bytes)
+{
+    if (!store_) {
+        auto file = std::make_unique<QTemporaryFile>();
+        if (file->open())
+            store_ = std::move(file);
+        else
+            store_ = std::make_unique<QBuffer>();
+        if (!store_->isOpen() && !store_->open(QIODevice::ReadWrite))
+            return false;
+    }
+    read.offset = store_->size();
+    read.size = static_cast<std::uint16_t>(bytes.size());
+    const auto n = static_cast<qint64>(bytes.size());
+    return store_->seek(read.offset) && store_->write(reinterpret_cast<const char*>(bytes.data()), n) == n;
+}
+
+bool MultiCycleReport::load(const Read& read, CycleBuffer& buffer)
+{
+    return store_ && read.size <= buffer.size() && store_->seek(read.offset) &&
+           store_->read(reinterpret_cast<char*>(buffer.data()), read.size) == read.size;
+}
+
+void MultiCycleReport::markUnread(int recNo)
+{
+    // The requested number with the mark, nothing of another cycle.
+    values_.ReportCounter = paths_[recNo].section(QLatin1Char('\\'), -1);
+    values_.ReportDate = captions_.unreadMark;
+    values_.ReportMotorTime.clear();
+    values_.ReportRevolution.clear();
+    values_.ReportWorkValue.clear();
+    values_.ReportVoltage.clear();
+    target_.picture = markedEmptyPlot(chartImageInfo(ChartImage::PrintImgReport).formSize, captions_.unreadMark);
+    if (onPictureDrawn)
+        onPictureDrawn();
 }
 
 void MultiCycleReport::takeRecord(int recNo)
@@ -29,25 +88,33 @@ void MultiCycleReport::takeRecord(int recNo)
     // a record without a path reads nothing.
     if (recNo < 0 || recNo >= paths_.size())
         return;
-    std::optional<Read>& read = reads_[static_cast<std::size_t>(recNo)];
-    if (!read) {
+    Read& read = reads_[static_cast<std::size_t>(recNo)];
+    CycleBuffer buffer{};
+    std::size_t size = 0;
+    if (read.state == CycleRead::Pending) {
         // The tool's files do not change while a report is prepared, so one read serves both passes.
-        read.emplace();
+        read.state = CycleRead::Unread;
         if (link_.Connected) {
-            read->attempted = true;
-            CycleBuffer buffer{};
             const int n = link_.ReadToolFile(paths_[recNo], buffer);
             ++toolReads_;
-            if (n > 0)
-                read->bytes.assign(buffer.begin(), buffer.begin() + std::min<std::size_t>(n, buffer.size()));
+            size = n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), CycleFileMaxSize) : 0;
+            if (size >= CycleHeaderSize && store(read, std::span(buffer).first(size)))
+                read.state = CycleFile::headerValid(std::span(buffer).first(size)) ? CycleRead::Good : CycleRead::Damaged;
         }
-        if (read->bytes.size() < CycleHeaderSize)
+        if (read.state == CycleRead::Unread)
             ++failedReads_;
+    } else if (read.state != CycleRead::Unread) {
+        if (!load(read, buffer))
+            read.state = CycleRead::Unread;
+        size = read.size;
     }
-    if (!read->attempted || read->bytes.size() < CycleHeaderSize)
-        return;  // the record shows what was read before
+    if (read.state == CycleRead::Unread) {
+        markUnread(recNo);
+        return;
+    }
 
-    const std::optional<CycleFile> f = CycleFile::decodeHeader(read->bytes);
+    // The header's values also where its signature is wrong, as the report always showed them.
+    const std::optional<CycleFile> f = CycleFile::decodeHeader(std::span(buffer).first(size));
     if (!f)
         return;
     values_.ReportDate = formatCycleDate(*f);
@@ -57,16 +124,31 @@ void MultiCycleReport::takeRecord(int recNo)
     values_.ReportWorkValue = QStringLiteral("%1%").arg(f->SwitchOffWorkValue);
     values_.ReportVoltage = formatVoltage10(f->BatteryVoltage10);
 
-    // The drawing prepares the samples in place: it works on a copy of what was read.
-    CycleBuffer buffer{};
-    std::copy(read->bytes.begin(), read->bytes.end(), buffer.begin());
-    const QSize size = chartImageInfo(ChartImage::PrintImgReport).formSize;
-    QImage work = target_.picture.size() == size ? target_.picture : resizedKeeping(target_.picture, size);
-    const DrawResult r = drawCycle(work, ChartImage::PrintImgReport, buffer, read->bytes.size(), target_.chart);
-    if (r.outcome == DrawOutcome::Drawn)
-        target_.picture = work;
+    const QSize formSize = chartImageInfo(ChartImage::PrintImgReport).formSize;
+    if (read.state == CycleRead::Damaged) {
+        target_.picture = markedEmptyPlot(formSize, captions_.damagedMark);
+    } else {
+        QImage work = target_.picture.size() == formSize ? target_.picture : resizedKeeping(target_.picture, formSize);
+        const DrawResult r = drawCycle(work, ChartImage::PrintImgReport, buffer, size, target_.chart);
+        target_.picture = r.outcome == DrawOutcome::Drawn ? work : markedEmptyPlot(formSize, captions_.damagedMark);
+    }
     if (onPictureDrawn)
         onPictureDrawn();
+}
+
+CycleRead MultiCycleReport::readState(int recNo) const
+{
+    return recNo >= 0 && recNo < static_cast<int>(reads_.size()) ? reads_[static_cast<std::size_t>(recNo)].state
+                                                                  : CycleRead::Pending;
+}
+
+QStringList MultiCycleReport::cyclesIn(CycleRead state) const
+{
+    QStringList names;
+    for (std::size_t i = 0; i < reads_.size(); ++i)
+        if (reads_[i].state == state)
+            names << paths_[static_cast<qsizetype>(i)].section(QLatin1Char('\\'), -1);
+    return names;
 }
 
 QString MultiCycleReport::frxPrintReportGetValue(int recNo, const QString& name)

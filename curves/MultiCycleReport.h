@@ -4,14 +4,17 @@
 #pragma once
 
 #include "curves/ChartRenderer.h"
+#include "curves/CycleFile.h"
 #include "report/Report.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class TUsbHidInterface;
@@ -30,6 +33,17 @@ struct MultiCycleCaptions {
     QString akkuspannung;      // CapChartAkkuspannung
     QString abschaltdrehzahl;  // CapChartAbschaltdrehzahl
     QString abschaltAw;        // CapChartAbschaltAw
+    // The marks of a block whose cycle could not be read, or whose file header is invalid.
+    QString unreadMark;
+    QString damagedMark;
+};
+
+// How a record's cycle came back from the tool.
+enum class CycleRead : std::uint8_t {
+    Pending,  // not asked for yet in this report
+    Unread,   // no tool, or fewer than 64 bytes
+    Damaged,  // a header with the wrong signature or format version
+    Good,
 };
 
 // What the report draws into: the bitmap of PrintImgReport and the main window's chart state.
@@ -61,24 +75,38 @@ public:
 
     // How many files were read from the tool since the paths were set.
     int toolReads() const { return toolReads_; }
-    // How many records showed earlier values because nothing or fewer than 64 bytes could be read.
+    // How many records could not be read (no tool, or fewer than 64 bytes).
     int failedReads() const { return failedReads_; }
+    // The cycle names (the paths' last part) of the records that could not be read, and of those
+    // whose header is invalid, in record order.
+    QStringList unreadCycles() const { return cyclesIn(CycleRead::Unread); }
+    QStringList damagedCycles() const { return cyclesIn(CycleRead::Damaged); }
+    CycleRead readState(int recNo) const;
     // Called whenever the picture was drawn (the main window shows it and enables its buttons).
     std::function<void()> onPictureDrawn;
 
 private:
+    // Where a record's bytes lie in the store.
     struct Read {
-        bool attempted = false;  // false: the tool was not connected
-        std::vector<std::uint8_t> bytes;
+        CycleRead state = CycleRead::Pending;
+        std::uint16_t size = 0;
+        qint64 offset = 0;
     };
     void takeRecord(int recNo);
+    void markUnread(int recNo);
+    QStringList cyclesIn(CycleRead state) const;
+    bool store(Read& read, std::span<const std::uint8_t> bytes);
+    bool load(const Read& read, CycleBuffer& buffer);
 
     TUsbHidInterface& link_;
     ReportValues& values_;
     ReportPictureTarget target_;
     QStringList paths_;
     MultiCycleCaptions captions_;
-    std::vector<std::optional<Read>> reads_;  // per record, what its first visit read
+    std::vector<Read> reads_;  // per record, what its first visit read
+    // The bytes read, for the second pass and the pictures: on disk, so that a report of
+    // thousands of cycles does not hold them all in memory (in memory where no file can be made).
+    std::unique_ptr<QIODevice> store_;
     int toolReads_ = 0;
     int failedReads_ = 0;
 };

@@ -33,6 +33,8 @@ bool printPicture(QPaintDevice& device, const QImage& picture)
     QPainter p;
     if (!p.begin(&device))
         return false;
+    // The print job stretches the bitmap as it is: a PDF printer would otherwise embed it as JPEG.
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
     if (size.width() > 0 && size.height() > 0)
         p.drawImage(QRect(PrintOrigin, size), bitmap);
     return p.end();

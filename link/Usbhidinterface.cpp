@@ -88,6 +88,8 @@ bool TUsbHidInterface::Open(std::int32_t vendorId, std::int32_t productId, std::
         ProductId = productId;
         DeviceHandle = handle;
         Connected = true;
+        if (observer_)
+            observer_->connected();
         return true;
     }
     diag(QStringLiteral("\tSetupDiEnumDeviceInterfaces(): 0"));
@@ -110,8 +112,11 @@ HidPlatform::Handle TUsbHidInterface::OpenInterface(const HidInterfaceInfo& info
 
 void TUsbHidInterface::Close()
 {
-    if (DeviceHandle != HidPlatform::NullHandle)
+    if (DeviceHandle != HidPlatform::NullHandle) {
         platform_.close(DeviceHandle);
+        if (observer_)
+            observer_->disconnected();
+    }
     DeviceHandle = HidPlatform::NullHandle;
     Connected = false;
 }
@@ -196,6 +201,8 @@ bool TUsbHidInterface::CmdGetInfo(Payload& destination)
     if (!Exchange(CommandBuffer))
         return false;
     destination = CommandBuffer;
+    if (observer_)
+        observer_->infoRead(destination);
     return true;
 }
 
@@ -212,6 +219,8 @@ bool TUsbHidInterface::ReadVersions(QString& firmware, QString& bootloader)
         return false;
     firmware = fw;
     bootloader = takeText(CommandBuffer, VersionReply::Text);
+    if (observer_)
+        observer_->versionsRead(firmware, bootloader);
     return true;
 }
 
@@ -279,6 +288,8 @@ int TUsbHidInterface::ReadToolFile(const QString& path, std::span<std::uint8_t> 
     }
     begin(Cmd::FileRead);
     (void)Exchange(CommandBuffer);
+    if (observer_)
+        observer_->fileRead(path, buffer.first(total));
     return static_cast<int>(total);
 }
 
@@ -334,6 +345,8 @@ bool TUsbHidInterface::CmdGetWarranty(std::uint32_t& day, std::uint32_t& month, 
     year = bytes::be16(r, WarrantyArg::Year);
     hour = r[WarrantyArg::Hour];
     minute = r[WarrantyArg::Minute];
+    if (observer_)
+        observer_->warrantyRead(day, month, year, hour, minute);
     return true;
 }
 
@@ -369,8 +382,11 @@ bool TUsbHidInterface::CmdParamRead(std::span<std::uint8_t> destination)
         if (!Exchange(p))
             return false;
         std::memcpy(destination.data() + page * ParamPageSize, CommandBuffer.data() + PageArg::ReadData, ParamPageSize);
-        if (CommandBuffer[PageArg::More] == 0)
+        if (CommandBuffer[PageArg::More] == 0) {
+            if (observer_)
+                observer_->parameterPagesRead(destination.first((page + 1) * ParamPageSize));
             return true;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/HidPlatform.h"
+#include "link/ReadObserver.h"
 
 #include <QString>
 #include <array>
@@ -96,6 +97,9 @@ public:
     // its debug page is visible).
     void setDiagnosticSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
     void setDiagnosticsEnabled(bool enabled) { diagnosticsEnabled_ = enabled; }
+    // Everything read successfully is also reported to the observer (null: nobody listens). Not owned.
+    void setReadObserver(ToolReadObserver* observer) { observer_ = observer; }
+    ToolReadObserver* readObserver() const { return observer_; }
 
     // --- command operations (each clears CommandBuffer, sets code and arguments, exchanges) ----
     // On success the 64 reply bytes are copied to destination; on failure it is left as it was.
@@ -157,6 +161,7 @@ private:
     Clock& clock_;
     std::function<void(const QString&)> sink_;
     bool diagnosticsEnabled_ = false;
+    ToolReadObserver* observer_ = nullptr;
     HidReportBytes wire_{};
 };
 

@@ -62,55 +62,86 @@ void Report::printBand(const Band& band, double top, int page, PreparedPage& out
     }
 }
 
-bool Report::run(int pass, PreparedReport& out, const QDateTime& now)
+int Report::run(int pass, const QDateTime& now, int pageCount, const PageSink& sink)
 {
     pass_ = pass;
     record_ = 0;
-    out.pageSize = template_.pageSize();
-    out.pages.clear();
     const Band* title = template_.band(BandKind::ReportTitle);
     const Band* footer = template_.band(BandKind::PageFooter);
     const Band* data = template_.band(BandKind::MasterData);
     const double pageHeight = template_.printableRect().height();
     const double footerTop = footer ? pageHeight - footer->height : pageHeight;
 
-    out.pages.emplace_back();
+    // Only the page being filled is held: a finished one goes to the sink and is forgotten.
+    PreparedPage page;
+    int pageNumber = 1;
     double y = 0.0;
     const auto endPage = [&] {
         if (footer)
-            printBand(*footer, footerTop, out.pageCount(), out.pages.back(), now);
+            printBand(*footer, footerTop, pageNumber, page, now);
+        const bool go = !sink || sink(page, pageNumber - 1, pageCount);
+        page = PreparedPage();
+        return go;
     };
     if (title) {
-        printBand(*title, y, 1, out.pages.back(), now);
+        printBand(*title, y, 1, page, now);
         y += title->height;
     }
     const int records = data ? std::max(0, dataSet_.recordCount) : 0;
     for (int r = 0; r < records; ++r) {
         if (progress_ && !progress_(pass, r, records))
-            return false;
+            return -1;
         record_ = r;
         // A band that does not fit starts the next page, unless the page is still empty: a band
         // taller than a whole page is printed all the same (the loader refuses such templates).
         if (y > 0.0 && y + data->height > footerTop + FitTolerance) {
-            endPage();
-            out.pages.emplace_back();
+            if (!endPage())
+                return -1;
+            ++pageNumber;
             y = 0.0;
         }
-        printBand(*data, y, out.pageCount(), out.pages.back(), now);
+        printBand(*data, y, pageNumber, page, now);
         y += data->height;
     }
-    endPage();
-    return true;
+    if (!endPage())
+        return -1;
+    return pageNumber;
+}
+
+bool Report::prepare(const QDateTime& now, const PageSink& sink)
+{
+    // The first pass only finds the pages; the program's callbacks run in both, as they always have.
+    const int pages = run(1, now, 0, {});
+    const bool ok = pages > 0 && run(2, now, pages, sink) == pages;
+    pass_ = 0;
+    return ok;
 }
 
 PreparedReport Report::prepare(const QDateTime& now)
 {
     PreparedReport result;
-    // The first pass only finds the pages; the program's callbacks run in both, as they always have.
-    if (!run(1, result, now) || !run(2, result, now))
+    result.pageSize = template_.pageSize();
+    if (!prepare(now, [&result](const PreparedPage& page, int, int) {
+            result.pages.push_back(page);
+            return true;
+        }))
         result.pages.clear();
-    pass_ = 0;
     return result;
+}
+
+PageStream Report::stream(const QDateTime& now)
+{
+    return {template_.pageSize(), [this, now](const PageSink& sink) { return prepare(now, sink); }};
+}
+
+PageStream pageStream(const PreparedReport& report)
+{
+    return {report.pageSize, [&report](const PageSink& sink) {
+                for (int i = 0; i < report.pageCount(); ++i)
+                    if (!sink(report.pages[static_cast<std::size_t>(i)], i, report.pageCount()))
+                        return false;
+                return true;
+            }};
 }
 
 }  // namespace report

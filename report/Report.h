@@ -40,6 +40,20 @@ struct PreparedReport {
     int pageCount() const { return static_cast<int>(pages.size()); }
 };
 
+// Takes the pages of a report one at a time, in order (pageIndex from 0 of pageCount); returning
+// false stops the run. The page lives only for the call.
+using PageSink = std::function<bool(const PreparedPage& page, int pageIndex, int pageCount)>;
+
+// A report's pages as a stream, for outputs that draw a page and forget it before the next: a
+// report of thousands of records never holds all its pages (and their pictures) at once.
+struct PageStream {
+    QSizeF pageSize;  // 1/96 inch
+    // Hands every page to the sink; false when the sink or the report stopped.
+    std::function<bool(const PageSink& sink)> run;
+};
+// The pages of a report prepared already.
+PageStream pageStream(const PreparedReport& report);
+
 class Report {
 public:
     // Answers a bracketed name that is not the engine's own (Date, Time, Page).
@@ -64,13 +78,20 @@ public:
 
     // Runs the report and returns its pages; now gives Date and Time. Clears any previous result.
     PreparedReport prepare(const QDateTime& now = QDateTime::currentDateTime());
+    // Runs the report as prepare() does, but hands each page of the second pass to sink as soon as
+    // it is complete and keeps none. False when the progress or the sink stopped it.
+    bool prepare(const QDateTime& now, const PageSink& sink);
+    // prepare(now, sink) as a stream; the report must outlive it.
+    PageStream stream(const QDateTime& now = QDateTime::currentDateTime());
 
     // The text of a template text with every [name] replaced: Date "dd.MM.yyyy", Time "hh:mm:ss",
     // Page the page number, anything else through getValue. A "[" without a closing "]" stays text.
     static QString evaluate(const QString& text, const std::function<QString(const QString&)>& lookup);
 
 private:
-    bool run(int pass, PreparedReport& out, const QDateTime& now);
+    // One pass; each finished page goes to sink (pass 1: none, only counted). Returns the page
+    // count, or -1 when stopped.
+    int run(int pass, const QDateTime& now, int pageCount, const PageSink& sink);
     void printBand(const Band& band, double top, int page, PreparedPage& out, const QDateTime& now);
 
     ReportTemplate template_;

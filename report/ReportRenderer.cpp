@@ -2,12 +2,17 @@
 #include "report/ReportRenderer.h"
 
 #include <QBuffer>
+#include <QIODevice>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 namespace report {
 
@@ -108,25 +113,31 @@ void drawPage(QPainter& painter, const PreparedPage& page, double dpi)
     painter.restore();
 }
 
-QImage pageImage(const PreparedReport& report, int pageIndex, int dpi)
+QImage pageImage(const PreparedPage& page, QSizeF pageSize, int dpi)
 {
-    if (pageIndex < 0 || pageIndex >= report.pageCount())
-        return {};
-    const QSize size(qRound(report.pageSize.width() * dpi / 96.0), qRound(report.pageSize.height() * dpi / 96.0));
+    const QSize size(qRound(pageSize.width() * dpi / 96.0), qRound(pageSize.height() * dpi / 96.0));
     QImage image(size, QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter p(&image);
-    drawPage(p, report.pages[static_cast<std::size_t>(pageIndex)], dpi);
+    drawPage(p, page, dpi);
     return image;
+}
+
+QImage pageImage(const PreparedReport& report, int pageIndex, int dpi)
+{
+    if (pageIndex < 0 || pageIndex >= report.pageCount())
+        return {};
+    return pageImage(report.pages[static_cast<std::size_t>(pageIndex)], report.pageSize, dpi);
 }
 
 QByteArray xmpMetadata(const PdfExportSettings& s)
 {
     const QString created = s.created.toOffsetFromUtc(s.created.offsetFromUtc()).toString(Qt::ISODate);
+    // The packet's byte-order mark is the one character U+FEFF, which UTF-8 writes as EF BB BF.
     const QString xmp = QStringLiteral(
-        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<?xpacket begin=\"%6\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
         "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
@@ -142,8 +153,199 @@ QByteArray xmpMetadata(const PdfExportSettings& s)
         "</x:xmpmeta>\n"
         "<?xpacket end=\"w\"?>")
                             .arg(xmlEscaped(s.title), xmlEscaped(s.author), xmlEscaped(s.subject),
-                                 xmlEscaped(s.creator), created);
+                                 xmlEscaped(s.creator), created, QString(QChar(0xFEFF)));
     return xmp.toUtf8();
+}
+
+namespace {
+// A PDF text string that holds any character: UTF-16BE with its byte-order mark, in hex.
+QByteArray pdfText(const QString& s)
+{
+    QByteArray out = "<FEFF";
+    for (const QChar c : s)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out + '>';
+}
+
+QByteArray pdfDate(const QDateTime& t)
+{
+    const int offset = t.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return "(D:" + t.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + (offset < 0 ? '-' : '+') +
+           QByteArray::number(minutes / 60).rightJustified(2, '0') + '\'' +
+           QByteArray::number(minutes % 60).rightJustified(2, '0') + "')";
+}
+
+// The number after key in a dictionary ("/Size 12" gives 12; "/Root 1 0 R" gives 1); -1 if absent.
+qint64 numberAfter(QByteArrayView dict, QByteArrayView key)
+{
+    qsizetype at = 0;
+    while ((at = dict.indexOf(key, at)) >= 0) {
+        at += key.size();
+        // "/Root" must not match "/RootX".
+        if (at < dict.size() && (std::isalnum(static_cast<unsigned char>(dict[at])) != 0))
+            continue;
+        while (at < dict.size() && std::isspace(static_cast<unsigned char>(dict[at])) != 0)
+            ++at;
+        qsizetype end = at;
+        while (end < dict.size() && std::isdigit(static_cast<unsigned char>(dict[end])) != 0)
+            ++end;
+        if (end == at || end - at > 15)
+            return -1;
+        return dict.sliced(at, end - at).toLongLong();
+    }
+    return -1;
+}
+
+// The dictionary "<< ... >>" that starts at or after from, nested dictionaries included.
+std::optional<QByteArrayView> dictionaryAt(QByteArrayView text, qsizetype from)
+{
+    const qsizetype open = text.indexOf("<<", from);
+    if (open < 0)
+        return std::nullopt;
+    int depth = 0;
+    for (qsizetype i = open; i + 1 < text.size(); ++i) {
+        if (text[i] == '<' && text[i + 1] == '<') {
+            ++depth;
+            ++i;
+        } else if (text[i] == '>' && text[i + 1] == '>') {
+            ++i;
+            if (--depth == 0)
+                return text.sliced(open, i + 1 - open);
+        }
+    }
+    return std::nullopt;
+}
+
+// Writes what QPdfWriter produces on to a sink, keeping the document's beginning and end for the
+// settings update.
+class PdfCapture final : public QIODevice {
+public:
+    static constexpr qsizetype HeadBytes = 64 * 1024;
+    static constexpr qsizetype TailBytes = 4 * 1024;
+
+    explicit PdfCapture(QIODevice& out) : out_(out) { open(QIODevice::WriteOnly); }
+    QByteArray head, tail;
+    qint64 size = 0;
+    bool failed = false;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (failed || out_.write(data, len) != len) {
+            failed = true;
+            return -1;
+        }
+        size += len;
+        const QByteArrayView bytes(data, len);
+        if (head.size() < HeadBytes)
+            head += bytes.first(std::min<qsizetype>(len, HeadBytes - head.size()));
+        tail += bytes.last(std::min<qsizetype>(len, TailBytes));
+        if (tail.size() > TailBytes)
+            tail.remove(0, tail.size() - TailBytes);
+        return len;
+    }
+
+private:
+    QIODevice& out_;
+};
+}  // namespace
+
+std::optional<QByteArray> pdfSettingsUpdate(QByteArrayView head, QByteArrayView tail, qint64 size,
+                                            const PdfExportSettings& s)
+{
+    const qsizetype trailerAt = tail.lastIndexOf("trailer");
+    const qsizetype startxrefAt = tail.lastIndexOf("startxref");
+    if (trailerAt < 0 || startxrefAt < trailerAt)
+        return std::nullopt;
+    const std::optional<QByteArrayView> trailer = dictionaryAt(tail, trailerAt);
+    const QByteArrayView afterStartxref = tail.sliced(startxrefAt + 9).trimmed();
+    qsizetype digits = 0;
+    while (digits < afterStartxref.size() && std::isdigit(static_cast<unsigned char>(afterStartxref[digits])) != 0)
+        ++digits;
+    if (!trailer || digits == 0 || digits > 15)
+        return std::nullopt;
+    const qint64 previousXref = afterStartxref.first(digits).toLongLong();
+    const qint64 objects = numberAfter(*trailer, "/Size");
+    const qint64 root = numberAfter(*trailer, "/Root");
+    qint64 info = numberAfter(*trailer, "/Info");
+    if (objects <= 0 || root <= 0 || root >= objects || previousXref <= 0 || previousXref >= size)
+        return std::nullopt;
+
+    // The catalog as QPdfWriter wrote it, near the beginning.
+    const QByteArray objectStart = QByteArray::number(root) + " 0 obj";
+    qsizetype catalogAt = -1;
+    for (qsizetype at = 0; (at = head.indexOf(objectStart, at)) >= 0; at += objectStart.size()) {
+        if (at == 0 || head[at - 1] == '\n' || head[at - 1] == '\r') {
+            catalogAt = at;
+            break;
+        }
+    }
+    if (catalogAt < 0)
+        return std::nullopt;
+    const std::optional<QByteArrayView> catalog = dictionaryAt(head, catalogAt);
+    if (!catalog || !catalog->contains("/Catalog") || catalog->contains("/ViewerPreferences"))
+        return std::nullopt;
+
+    QByteArray update = "\n";
+    qint64 newObjects = objects;
+    if (info <= 0)
+        info = newObjects++;
+    struct Entry {
+        qint64 number, offset;
+    };
+    std::vector<Entry> entries;
+    const auto object = [&](qint64 number, const QByteArray& body) {
+        entries.push_back({number, size + update.size()});
+        update += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    // Nothing hidden, nothing fitted or centred, and no scaling when printing.
+    object(root, catalog->first(catalog->size() - 2).toByteArray() +
+                     "/ViewerPreferences << /HideToolbar false /HideMenubar false /HideWindowUI false"
+                     " /FitWindow false /CenterWindow false /PrintScaling /None >>\n/PageMode /UseNone\n>>");
+    object(info, "<<\n/Title " + pdfText(s.title) + "\n/Author " + pdfText(s.author) + "\n/Subject " +
+                     pdfText(s.subject) + "\n/Creator " + pdfText(s.creator) + "\n/Producer " + pdfText(s.creator) +
+                     "\n/CreationDate " + pdfDate(s.created) + "\n>>");
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    const qint64 xrefAt = size + update.size();
+    update += "xref\n";
+    for (const Entry& e : entries)
+        update += QByteArray::number(e.number) + " 1\n" + QByteArray::number(e.offset).rightJustified(10, '0') +
+                  " 00000 n \n";
+    update += "trailer\n<<\n/Size " + QByteArray::number(newObjects) + "\n/Root " + QByteArray::number(root) +
+              " 0 R\n/Info " + QByteArray::number(info) + " 0 R\n/Prev " + QByteArray::number(previousXref) +
+              "\n>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return update;
+}
+
+bool writePdf(QIODevice& out, const PageStream& pages, const PdfExportSettings& settings, const PageProgress& progress)
+{
+    PdfCapture capture(out);
+    {
+        QPdfWriter writer(&capture);
+        writer.setResolution(PdfResolution);
+        writer.setTitle(settings.title);
+        writer.setCreator(settings.creator);
+        writer.setDocumentXmpMetadata(xmpMetadata(settings));
+        writer.setPageLayout(QPageLayout(QPageSize(pages.pageSize * 25.4 / 96.0, QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter p;
+        if (!p.begin(&writer))
+            return false;
+        const bool complete = pages.run([&](const PreparedPage& page, int index, int count) {
+            if (index > 0 && !writer.newPage())
+                return false;
+            drawPage(p, page, PdfResolution);
+            return !progress || progress(index + 1, count);
+        });
+        if (!p.end() || !complete)
+            return false;
+    }
+    if (capture.failed || capture.size == 0)
+        return false;
+    const std::optional<QByteArray> update = pdfSettingsUpdate(capture.head, capture.tail, capture.size, settings);
+    return update && out.write(*update) == update->size();
 }
 
 QByteArray pdfDocument(const PreparedReport& report, const PdfExportSettings& settings, const PageProgress& progress)
@@ -151,31 +353,10 @@ QByteArray pdfDocument(const PreparedReport& report, const PdfExportSettings& se
     if (report.pages.empty())
         return {};
     QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(PdfResolution);
-        writer.setTitle(settings.title);
-        writer.setCreator(settings.creator);
-        writer.setDocumentXmpMetadata(xmpMetadata(settings));
-        writer.setPageLayout(QPageLayout(QPageSize(report.pageSize * 25.4 / 96.0, QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter p;
-        if (!p.begin(&writer))
-            return {};
-        for (int i = 0; i < report.pageCount(); ++i) {
-            if (i > 0 && !writer.newPage())
-                return {};
-            drawPage(p, report.pages[static_cast<std::size_t>(i)], PdfResolution);
-            if (progress && !progress(i + 1, report.pageCount())) {
-                p.end();
-                return {};
-            }
-        }
-        if (!p.end())
-            return {};
-    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!writePdf(buffer, pageStream(report), settings, progress))
+        return {};
     return bytes;
 }
 

@@ -92,6 +92,8 @@ bool ReadDiary(TUsbHidInterface& link, DiaryKind kind, std::string& bytes, const
     // The tool expects one read past the end before the file counts as closed; its answer says nothing new.
     Payload last = request(Cmd::FileRead);
     link.Exchange(last);
+    if (ToolReadObserver* observer = link.readObserver())
+        observer->diaryRead(static_cast<int>(kind), bytes);
     return true;
 }
 

@@ -120,17 +120,25 @@ inline constexpr int DiaryTooLong = 105;
 inline constexpr int FileWriteFailed = 106;
 inline constexpr int DiaryWriteFailed = 107;
 inline constexpr int DiaryRewriteQuestion = 108;
+// Before the multi-cycle report's preview: the cycles that could not be read, or whose header is
+// invalid, each followed by their names, one per line.
+inline constexpr int ReportCyclesUnread = 109;
+inline constexpr int ReportCyclesDamaged = 110;
+// In a block of the multi-cycle report: the cycle was not read / its file is damaged.
+inline constexpr int ReportCycleUnreadMark = 111;
+inline constexpr int ReportCycleDamagedMark = 112;
+
 // The archive on the PC; the first four are followed by its location on a line of its own.
-inline constexpr int ArchiveDamaged = 109;
-inline constexpr int ArchiveTooNew = 110;
-inline constexpr int ArchiveCannotOpen = 111;
-inline constexpr int ArchiveBusy = 112;
-inline constexpr int ArchiveSyncCaption = 113;
-inline constexpr int ArchiveSyncProgress = 114;       // %1 of %2
-inline constexpr int ArchiveFormatArchived = 115;     // %1: the tool's cycles in the archive
-inline constexpr int ArchiveSyncIncomplete = 116;
+inline constexpr int ArchiveDamaged = 113;
+inline constexpr int ArchiveTooNew = 114;
+inline constexpr int ArchiveCannotOpen = 115;
+inline constexpr int ArchiveBusy = 116;
+inline constexpr int ArchiveSyncCaption = 117;
+inline constexpr int ArchiveSyncProgress = 118;       // %1 of %2
+inline constexpr int ArchiveFormatArchived = 119;     // %1: the tool's cycles in the archive
+inline constexpr int ArchiveSyncIncomplete = 120;
 
 // Ids run from 0 to Count - 1.
-inline constexpr int Count = 117;
+inline constexpr int Count = 121;
 
 }  // namespace TextId

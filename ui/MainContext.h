@@ -11,6 +11,8 @@ class Prompts;
 class Shell;
 class HidPlatform;
 class TUsbHidInterface;
+class ArchiveStore;
+class ArchiveRecorder;
 struct MainState;
 namespace Ui { class THauptDialog; }
 
@@ -44,4 +46,8 @@ struct MainContext {
     // The connection monitor's timer; handlers that must not be interrupted by a refresh hold it
     // (TimerHold). A form without a monitor leaves it null.
     QTimer* monitor = nullptr;
+    // The PC's archive and what records into it; both null when [Archive] Enabled=0 or the archive
+    // could not be opened.
+    ArchiveStore* archive = nullptr;
+    ArchiveRecorder* archiveRecorder = nullptr;
 };

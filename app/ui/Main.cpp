@@ -9,6 +9,9 @@
 #include "ui/EditStart.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/WindowPlacement.h"
+#include "archive/ArchiveRecorder.h"
+#include "archive/ArchiveSettings.h"
+#include "archive/ArchiveStore.h"
 #include "curves/ui/CurvesFeature.h"
 #include "link/Usbhidinterface.h"
 #include "params/ui/ParameterFeature.h"
@@ -106,6 +109,7 @@ THauptDialog::THauptDialog(Services& services, QWidget* parent)
 
     ctx_ = std::make_unique<MainContext>(MainContext{*this, *ui_, state_, *link_, services.clock, services.prompts,
                                                      services.shell, services.paths, &searchDevice_});
+    openArchive();
     params_ = std::make_unique<ParameterFeature>(*ctx_);
     status_ = std::make_unique<StatusFeature>(*ctx_, *params_);
     paramSets_ = std::make_unique<ParameterSetFeature>(*ctx_, *params_);
@@ -144,6 +148,29 @@ THauptDialog::~THauptDialog()
     params_.reset();
     link_->setDiagnosticSink({});
     link_->Close();
+    link_->setReadObserver(nullptr);
+}
+
+void THauptDialog::openArchive()
+{
+    const ArchiveSettings settings = readArchiveSettings(state_.IniPath, services_.paths.appDir);
+    if (!settings.enabled)
+        return;
+    archiveLocation_ = settings.location;
+    ArchiveError error = ArchiveError::None;
+    archive_ = ArchiveStore::open(settings.location, &error);
+    if (!archive_) {
+        archiveOpenError_ = static_cast<int>(error);
+        return;
+    }
+    archiveRecorder_ = std::make_unique<ArchiveRecorder>(*archive_, services_.clock);
+    archiveRecorder_->setErrorSink([this](ArchiveError e) {
+        services_.prompts.message(QStringLiteral("Info"), archiveErrorText(e, archiveLocation_, state_.LanguageIndex),
+                                  PromptIcon::Exclamation);
+    });
+    link_->setReadObserver(archiveRecorder_.get());
+    ctx_->archive = archive_.get();
+    ctx_->archiveRecorder = archiveRecorder_.get();
 }
 
 void THauptDialog::setUpForm()
@@ -328,6 +355,12 @@ void THauptDialog::FormShow()
     loadLogo();
     paramSets_->ListParameterSets();
     readInfoLinks();
+    // A damaged archive is named once and left alone; the program works on without it.
+    if (archiveOpenError_ != 0)
+        services_.prompts.message(QStringLiteral("Info"),
+                                  archiveErrorText(static_cast<ArchiveError>(archiveOpenError_), archiveLocation_,
+                                                   state_.LanguageIndex),
+                                  PromptIcon::Exclamation);
 }
 
 void THauptDialog::loadLogo()

@@ -24,6 +24,9 @@ class CalibrationFeature;
 class FirmwareFeature;
 class ControllerFeature;
 class ProductionTestFeature;
+class ArchiveStore;
+class ArchiveRecorder;
+enum class ArchiveError;
 
 class THauptDialog : public QWidget {
     Q_OBJECT
@@ -101,6 +104,7 @@ private:
     void applyReportEngineStrings();
     void applyQtTranslation();
     void loadLogo();
+    void openArchive();
     void readInfoLinks();
     void centreOnScreen();
 
@@ -108,6 +112,11 @@ private:
     std::unique_ptr<Ui::THauptDialog> ui_;
     MainState state_;
     std::unique_ptr<TUsbHidInterface> link_;
+    // Before the features, which may hold on to them, and after the link, which reports to them.
+    std::unique_ptr<ArchiveStore> archive_;
+    std::unique_ptr<ArchiveRecorder> archiveRecorder_;
+    QString archiveLocation_;
+    int archiveOpenError_ = 0;  // an ArchiveError that kept the archive closed, shown on the first show
     std::unique_ptr<MainContext> ctx_;
     std::unique_ptr<StatusFeature> status_;
     std::unique_ptr<ParameterFeature> params_;

@@ -8,7 +8,7 @@
 #include "ui/WaitCursor.h"
 #include "curves/CycleArchive.h"
 #include "curves/CycleChart.h"
-#include "curves/JpegWriter.h"
+#include "report/JpegWriter.h"
 #include "curves/MeasuredData.h"
 #include "curves/PrintLayout.h"
 #include "curves/PrintPicture.h"
@@ -307,13 +307,17 @@ void CurvesFeature::PrintInfoChange()
 // ------------------------------------------------------------------------------------------------
 // Reports
 
-void CurvesFeature::showReport(report::Report& report, QWidget* parent)
+report::PreviewServices CurvesFeature::previewServices()
 {
     // Report exports start in the app folder, as the chart's JPEG saves do, and then where the last one went.
     if (reportExportDir_.isEmpty())
         reportExportDir_ = ctx_.paths.appDir;
-    report::PreviewServices services{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle(), &reportExportDir_};
-    report::showPreview(report, std::move(services), parent);
+    return report::PreviewServices{ctx_.prompts, reportPrinting_, ctx_.window.windowTitle(), &reportExportDir_};
+}
+
+void CurvesFeature::showReport(report::Report& report, QWidget* parent)
+{
+    report::showPreview(report, previewServices(), parent);
 }
 
 void CurvesFeature::Button1Click()
@@ -342,9 +346,29 @@ void CurvesFeature::showMultiCycleReport(const QStringList& paths, QWidget* pare
         };
     }
     Ui::THauptDialog& ui = ctx_.ui;
+    const std::uint32_t lang = ctx_.state.LanguageIndex;
     multiCycle_->setReportPaths(paths);
     multiCycle_->setCaptions({ctx_.window.windowTitle(), ui.CapChartBsMotor->text(), ui.CapChartAkkuspannung->text(),
-                              ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text()});
+                              ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text(),
+                              LangText(lang, TextId::ReportCycleUnreadMark),
+                              LangText(lang, TextId::ReportCycleDamagedMark)});
     const std::unique_ptr<report::Report> r = multiCycle_->makeReport();
-    showReport(*r, parent);
+    std::optional<report::PreparedReport> prepared = report::prepareWithProgress(*r, ctx_.prompts);
+    if (!prepared)
+        return;
+    // Said before the preview opens, so that nobody prints a protocol without knowing what it lacks.
+    const QString said = unreadCyclesText(lang, multiCycle_->unreadCycles(), multiCycle_->damagedCycles());
+    if (!said.isEmpty())
+        ctx_.prompts.message(QStringLiteral("Info"), said, PromptIcon::Exclamation);
+    report::showPrepared(std::move(*prepared), previewServices(), parent);
+}
+
+QString unreadCyclesText(std::uint32_t lang, const QStringList& unread, const QStringList& damaged)
+{
+    QStringList parts;
+    if (!unread.isEmpty())
+        parts << LangText(lang, TextId::ReportCyclesUnread) + QLatin1Char('\n') + unread.join(QLatin1Char('\n'));
+    if (!damaged.isEmpty())
+        parts << LangText(lang, TextId::ReportCyclesDamaged) + QLatin1Char('\n') + damaged.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }

@@ -21,6 +21,10 @@
 class QLabel;
 class QPrinter;
 
+// The message before the preview of a multi-cycle report: the cycles that could not be read and
+// those with an invalid header, each list under its text; empty when every cycle was read.
+QString unreadCyclesText(std::uint32_t lang, const QStringList& unread, const QStringList& damaged);
+
 class CurvesFeature : public QObject {
     Q_OBJECT
 public:
@@ -95,6 +99,7 @@ private:
     void writeLabels(const CycleFile& file);
     void copySnapshot();
     void showReport(report::Report& report, QWidget* parent);
+    report::PreviewServices previewServices();
 
     MainContext& ctx_;
     ChartState chart_;

@@ -2,8 +2,8 @@
 // seen is what is printed and written.
 #include "report/ui/ReportPreview.h"
 
-#include "curves/ReportExport.h"
 #include "platform/Prompts.h"
+#include "report/ReportExport.h"
 #include "report/ReportRenderer.h"
 #include "report/ReportStrings.h"
 
@@ -195,30 +195,44 @@ void ReportPreview::exportTo(const QString& title, const QString& extension, con
     if (!path)
         return;
     exportDir() = QFileInfo(*path).absolutePath();
-    const std::unique_ptr<ProgressPrompt> progress = services_.prompts.progress(title, s.exporting, s.cancel);
-    const ReportExportResult r = write(*path, stepsOf(*progress));
+    ReportExportResult r;
+    {
+        const std::unique_ptr<ProgressPrompt> progress = services_.prompts.progress(title, s.exporting, s.cancel);
+        r = write(*path, stepsOf(*progress));
+    }
+    // The progress window is gone before a message opens, so it cannot cover the message's button.
     if (!r.ok && !r.error.isEmpty())
-        services_.prompts.message(title, s.writeFailed.arg(*path), PromptIcon::Error);
+        services_.prompts.message(title, s.writeFailed.arg(*path) + QStringLiteral("\n\n") + r.error, PromptIcon::Error);
+}
+
+std::optional<PreparedReport> prepareWithProgress(Report& report, Prompts& prompts)
+{
+    const ReportStrings& s = engineStrings();
+    const std::unique_ptr<ProgressPrompt> progress = prompts.progress(s.preview, s.preparing, s.cancel);
+    // Both passes count: the second one is where the pages get their final contents.
+    report.setProgress([&progress](int pass, int record, int count) {
+        return progress->step((pass - 1) * count + record, 2 * count);
+    });
+    PreparedReport prepared = report.prepare();
+    report.setProgress({});
+    if (prepared.pageCount() == 0)
+        return std::nullopt;
+    return prepared;
+}
+
+void showPrepared(PreparedReport prepared, PreviewServices services, QWidget* parent)
+{
+    Prompts& prompts = services.prompts;
+    ReportPreview preview(std::move(prepared), std::move(services), parent);
+    prompts.execDialog(preview);
 }
 
 bool showPreview(Report& report, PreviewServices services, QWidget* parent)
 {
-    const ReportStrings& s = engineStrings();
-    PreparedReport prepared;
-    {
-        const std::unique_ptr<ProgressPrompt> progress = services.prompts.progress(s.preview, s.preparing, s.cancel);
-        // Both passes count: the second one is where the pages get their final contents.
-        report.setProgress([&progress](int pass, int record, int count) {
-            return progress->step((pass - 1) * count + record, 2 * count);
-        });
-        prepared = report.prepare();
-        report.setProgress({});
-        if (prepared.pageCount() == 0)
-            return false;
-    }
-    Prompts& prompts = services.prompts;
-    ReportPreview preview(std::move(prepared), std::move(services), parent);
-    prompts.execDialog(preview);
+    std::optional<PreparedReport> prepared = prepareWithProgress(report, services.prompts);
+    if (!prepared)
+        return false;
+    showPrepared(std::move(*prepared), std::move(services), parent);
     return true;
 }
 

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "report/Report.h"
+#include "report/ReportExport.h"
 #include "report/ReportRenderer.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
-struct ReportExportResult;
 class Prompts;
 class QLabel;
 class QListWidget;
@@ -90,5 +91,10 @@ private:
 // Prepares report, with a progress window while a long one runs, and shows it in the modal
 // preview through the prompts. False when the user cancelled the preparation.
 bool showPreview(Report& report, PreviewServices services, QWidget* parent);
+// The two halves of showPreview, for a caller that has something to say between them: the report
+// prepared with a progress window (nullopt when the user cancelled; the window is closed on
+// return), then the prepared pages in the modal preview.
+std::optional<PreparedReport> prepareWithProgress(Report& report, Prompts& prompts);
+void showPrepared(PreparedReport prepared, PreviewServices services, QWidget* parent);
 
 }  // namespace report

@@ -1,5 +1,5 @@
 // The print picture, its JPEG encoding and its size and place on a printed page.
-#include "curves/JpegWriter.h"
+#include "report/JpegWriter.h"
 #include "curves/PrintLayout.h"
 #include "curves/PrintPicture.h"
 

@@ -1,6 +1,6 @@
 // The chart's JPEG and the report exports on a disk that fails at any write, flush or close: the
 // files of an earlier save stay exactly as they were, and the caller learns that nothing was saved.
-#include "curves/JpegWriter.h"
+#include "report/JpegWriter.h"
 #include "tests/support/TestBytes.h"
 #include "curves/ReportExport.h"
 #include "curves/SingleCycleReport.h"

@@ -52,7 +52,8 @@ const std::map<std::string, Modules>& allowedDependencies()
         // Forms and features: any logic, the shared floor, and the features they build on.
         {"params/ui", Core + Modules{"ui", "status/ui"}},
         {"status/ui", Core + Modules{"ui", "params/ui"}},
-        {"report/ui", Core + Modules{"ui"}},
+        // The report engine's preview serves every report of the program and knows none of them.
+        {"report/ui", {"platform", "texts", "report"}},
         {"curves/ui", Core + Modules{"ui", "report/ui"}},
         {"service/ui", Core + Modules{"ui", "params/ui", "status/ui"}},
         {"production/ui", Core + Modules{"ui", "service/ui"}},

@@ -101,7 +101,8 @@ std::unique_ptr<ProgressPrompt> ScriptedPrompts::progress(const QString& caption
         ScriptedPrompts& owner;
         int cancelAfter;
         int seen = 0;
-        Scripted(ScriptedPrompts& o, int c) : owner(o), cancelAfter(c) {}
+        Scripted(ScriptedPrompts& o, int c) : owner(o), cancelAfter(c) { ++owner.openProgress_; }
+        ~Scripted() override { --owner.openProgress_; }
         bool step(int, int) override
         {
             ++owner.progressSteps_;

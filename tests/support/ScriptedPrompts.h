@@ -36,6 +36,8 @@ public:
     void cancelProgressAfter(int steps) { cancelProgressAfter_ = steps; }
     // Steps the progress windows have been shown, over all of them.
     int progressSteps() const { return progressSteps_; }
+    // Progress windows open at this moment (a box opened while one is open sits under it).
+    int openProgressWindows() const { return openProgress_; }
 
     // Runs as each box or form opens, before it is answered: a test lets something happen while a
     // box is open, as the event loop of a real modal box would (a timer tick, pressure building up).
@@ -66,6 +68,7 @@ private:
 
     int cancelProgressAfter_ = -1;
     int progressSteps_ = 0;
+    int openProgress_ = 0;
     std::vector<Shown> shown_;
     std::deque<bool> answers_;
     std::deque<std::optional<QString>> inputs_;

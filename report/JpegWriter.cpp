@@ -1,5 +1,5 @@
 // libjpeg called directly. Its default error handler ends the process, so errors jump back here.
-#include "curves/JpegWriter.h"
+#include "report/JpegWriter.h"
 
 #include "platform/CheckedFileWriter.h"
 
@@ -34,7 +34,7 @@ struct Compression {
 };
 
 bool compress(Compression& c, const unsigned char* pixels, int width, int height, std::size_t stride,
-              bool bgrx, int quality)
+              bool bgrx, int quality, int dpi)
 {
     c.cinfo.err = jpeg_std_error(&c.err.base);
     c.err.base.error_exit = onError;
@@ -57,6 +57,12 @@ bool compress(Compression& c, const unsigned char* pixels, int width, int height
 #endif
     jpeg_set_defaults(&c.cinfo);
     jpeg_set_quality(&c.cinfo, quality, TRUE);
+    if (dpi > 0 && dpi <= 65535) {
+        // JFIF's density in dots per inch, so that a page prints at its size.
+        c.cinfo.density_unit = 1;
+        c.cinfo.X_density = static_cast<UINT16>(dpi);
+        c.cinfo.Y_density = static_cast<UINT16>(dpi);
+    }
     jpeg_start_compress(&c.cinfo, TRUE);
     while (c.cinfo.next_scanline < c.cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels + c.cinfo.next_scanline * stride);
@@ -81,8 +87,9 @@ std::optional<QByteArray> encodeJpeg(const QImage& image, int quality)
 #endif
     const QImage pixels = image.convertToFormat(bgrx ? QImage::Format_RGB32 : QImage::Format_RGB888);
     Compression c;
+    const int dpi = qRound(image.dotsPerMeterX() * 0.0254);
     const bool ok = compress(c, pixels.constBits(), pixels.width(), pixels.height(),
-                             static_cast<std::size_t>(pixels.bytesPerLine()), bgrx, quality);
+                             static_cast<std::size_t>(pixels.bytesPerLine()), bgrx, quality, dpi);
     std::optional<QByteArray> bytes;
     if (ok && c.buffer)
         bytes = QByteArray(reinterpret_cast<const char*>(c.buffer), static_cast<qsizetype>(c.size));
