@@ -164,10 +164,7 @@ ArchiveStore::~ArchiveStore()
     for (const QString& name : QSqlDatabase::connectionNames()) {
         if (!name.startsWith(connectionBase_ + QLatin1Char('-')))
             continue;
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-        }
+        // Removing closes it; asking for it from here would be asking another thread's connection.
         QSqlDatabase::removeDatabase(name);
     }
 }
@@ -266,6 +263,9 @@ std::unique_ptr<ArchiveStore> ArchiveStore::open(const QString& location, Archiv
         return refuse(store->lastError_, store->lastErrorDetail_);
     if (!store->migrate())
         return refuse(store->lastError_, store->lastErrorDetail_);
+    // In-memory databases (the fuzzer's) have no WAL; they are used by one connection only.
+    if (location != QLatin1String(":memory:") && !store->dialect_->prepareArchive(db))
+        return refuse(ArchiveError::CannotOpen, db.lastError().text());
     store->lastError_ = ArchiveError::None;
     store->lastErrorDetail_.clear();
     return store;

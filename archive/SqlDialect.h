@@ -22,8 +22,11 @@ public:
     virtual QString driver() const = 0;
     // Sets database name, host, user ... of a fresh connection from the location.
     virtual void configure(QSqlDatabase& db, const QString& location) const = 0;
-    // Statements run on every new connection (busy timeout, WAL, foreign keys).
+    // Statements run on every new connection (busy timeout, foreign keys); they write nothing.
     virtual bool prepareConnection(QSqlDatabase& db) const = 0;
+    // Once the database is known to be an archive: settings kept in the database itself (the
+    // journal mode). Never run on a file that may be someone else's.
+    virtual bool prepareArchive(QSqlDatabase& db) const = 0;
 
     // Column types.
     virtual QString idColumn() const = 0;  // an auto-assigned 64-bit primary key

@@ -10,6 +10,8 @@ class Clock;
 class HidPlatform;
 class TUsbHidInterface;
 class SimulatedTool;
+class ArchiveStore;
+class ArchiveRecorder;
 
 // Exit codes every command keeps to.
 inline constexpr int ExitOk = 0;
@@ -20,6 +22,8 @@ struct CliArgs {
     QString command;
     QStringList args;                 // everything after the command, options included
     std::optional<QString> simulate;  // --simulate[=SCENARIO] given before the command ("demo" default)
+    QString appDir;                   // --app-dir DIR: settings and archive; empty: the usual app folder
+    QString archiveDb;                // --archive-db URL: the archive elsewhere than in the app folder
 };
 
 // A connected tool for the commands that need one.
@@ -28,6 +32,9 @@ struct CliTool {
     std::unique_ptr<HidPlatform> platform;
     std::unique_ptr<TUsbHidInterface> link;
     SimulatedTool* simulated = nullptr;  // set when --simulate was given
+    // What the command reads goes into the archive as well, unless [Archive] Enabled=0.
+    std::unique_ptr<ArchiveStore> archive;
+    std::unique_ptr<ArchiveRecorder> recorder;
     ~CliTool();
 };
 
@@ -37,6 +44,12 @@ std::unique_ptr<CliTool> openTool(const CliArgs& args);
 
 // Writes "pressdiag-cli: <text>" to stderr.
 void printError(const QString& text);
+
+// The app folder of the command line: --app-dir, else as the window chooses it.
+QString cliAppDir(const CliArgs& args);
+// Opens the archive as the settings in the app folder (or --archive-db) name it. nullptr after a
+// message on stderr when it is turned off ([Archive] Enabled=0) or cannot be used.
+std::unique_ptr<ArchiveStore> openCliArchive(const CliArgs& args);
 
 // Command entry points; each returns an exit code.
 int cmdInfo(CliArgs& args);
@@ -49,3 +62,6 @@ int cmdRender(CliArgs& args);
 int cmdReport(CliArgs& args);
 int cmdProgramController(CliArgs& args);
 int cmdEolTest(CliArgs& args);
+int cmdSync(CliArgs& args);
+int cmdArchive(CliArgs& args);
+int cmdErase(CliArgs& args);

@@ -12,7 +12,11 @@
 #include "curves/PrintPicture.h"
 #include "report/ReportExport.h"
 #include "curves/SingleCycleReport.h"
+#include "archive/ArchiveRecorder.h"
+#include "archive/ArchiveStore.h"
 #include "link/Usbhidinterface.h"
+#include "platform/Clock.h"
+#include "sim/SimHidPlatform.h"
 #include "params/ParameterBlock.h"
 #include "status/ToolInfoBlock.h"
 
@@ -22,7 +26,8 @@
 namespace {
 const char* const Usage =
     "usage: report [--lang N] [--comment TEXT] (--pdf OUT.pdf | --jpeg OUT.jpg) [YYYYMMDD\\NNNNNN]\n"
-    "       report --day YYYYMMDD [--cycles NNNNNN,NNNNNN,...] [--lang N] (--pdf OUT.pdf | --jpeg OUT.jpg)";
+    "       report --day YYYYMMDD [--cycles NNNNNN,NNNNNN,...] [--lang N] (--pdf OUT.pdf | --jpeg OUT.jpg)\n"
+    "       report --archive SERIAL ...   either report from the PC's archive, without a tool";
 
 // Text ids of the captions the reports show.
 namespace Txt {
@@ -41,6 +46,7 @@ struct ReportOptions {
     QString path;                    // single-cycle: the cycle, empty for the most recent one
     QDate day;                       // multi-cycle when valid
     std::optional<QStringList> cycles;
+    QString archiveSerial;           // non-empty: the cycles come from the archive
 };
 
 std::optional<ReportOptions> parse(const QStringList& args)
@@ -77,6 +83,10 @@ std::optional<ReportOptions> parse(const QStringList& args)
             for (const QString& c : *o.cycles)
                 if (!name.match(c).hasMatch())
                     return std::nullopt;
+        } else if (a == "--archive" && hasValue && o.archiveSerial.isEmpty()) {
+            o.archiveSerial = args[++i];
+            if (o.archiveSerial.isEmpty())
+                return std::nullopt;
         } else if (a.startsWith("--")) {
             return std::nullopt;
         } else {
@@ -124,9 +134,21 @@ int write(const report::PageStream& pages, const ReportOptions& o, const QString
     return ExitOk;
 }
 
+// What the single-cycle report shows of the tool besides the cycle, and where the cycle comes from.
+struct ToolFacts {
+    ToolInfoBlock info;
+    ParameterBlock block;
+    WarrantyFields warranty;
+    QString path;
+    std::function<int(const QString&, std::span<std::uint8_t>)> readFile;
+    QString source;  // "the tool" / "the archive", for messages
+};
+
+int singleCycleReport(const ToolFacts& facts, const ReportOptions& o);
+MultiCycleReport::FileSource archiveFileSource(ArchiveStore& archive, const QString& serial);
+
 int singleCycle(TUsbHidInterface& link, const ReportOptions& o)
 {
-    const std::uint32_t lang = o.language;
     // The status values come from the tool as loading it fills the status page.
     Payload raw{};
     if (!link.CmdGetInfo(raw)) {
@@ -150,18 +172,36 @@ int singleCycle(TUsbHidInterface& link, const ReportOptions& o)
         }
         path = latestCyclePath(info);
     }
+    ToolFacts facts{info, *block, warranty, path,
+                    [&link](const QString& p, std::span<std::uint8_t> buffer) {
+                        return link.Connected ? link.ReadToolFile(p, buffer) : 0;
+                    },
+                    QStringLiteral("the tool")};
+    return singleCycleReport(facts, o);
+}
 
+int singleCycleReport(const ToolFacts& facts, const ReportOptions& o)
+{
+    const std::uint32_t lang = o.language;
+    const ToolInfoBlock& info = facts.info;
+    const ParameterBlock* block = &facts.block;
+    const WarrantyFields& warranty = facts.warranty;
+    const QString& path = facts.path;
     QImage picture(chartImageInfo(ChartImage::PrintImgSingle).formSize, QImage::Format_RGB32);
     picture.fill(Qt::white);
     ChartState chart;
-    const CycleChartDrawing d = drawToolCycle(link, path, picture, ChartImage::PrintImgSingle, chart);
-    if (d.result.outcome != DrawOutcome::Drawn) {
-        printError(d.bytesRead < static_cast<int>(CycleHeaderSize)
-                       ? QStringLiteral("could not read the cycle '%1' from the tool").arg(path)
+    CycleBuffer buffer{};
+    const int bytesRead = facts.readFile(path, buffer);
+    DrawResult drawn;
+    if (bytesRead >= static_cast<int>(CycleHeaderSize))
+        drawn = drawCycle(picture, ChartImage::PrintImgSingle, buffer, static_cast<std::size_t>(bytesRead), chart);
+    if (drawn.outcome != DrawOutcome::Drawn) {
+        printError(bytesRead < static_cast<int>(CycleHeaderSize)
+                       ? QStringLiteral("could not read the cycle '%1' from %2").arg(path, facts.source)
                        : QStringLiteral("'%1' is not a valid cycle file").arg(path));
         return ExitFailure;
     }
-    const MeasuredData m = MeasuredData::from(*d.result.file, lang);
+    const MeasuredData m = MeasuredData::from(*drawn.file, lang);
     using F = ChartSnapshot::Field;
     using L = MeasuredData::Label;
     ChartSnapshot s;
@@ -193,11 +233,15 @@ int singleCycle(TUsbHidInterface& link, const ReportOptions& o)
     return write(report::pageStream(prepared), o, windowTitle(lang));
 }
 
-int multiCycle(TUsbHidInterface& link, const ReportOptions& o)
+int multiCycle(TUsbHidInterface& link, const ReportOptions& o, ArchiveStore* archive = nullptr)
 {
     QStringList names;
     if (o.cycles) {
         names = *o.cycles;
+    } else if (archive) {
+        for (const ArchivedCycle& c : archive->cycles(o.archiveSerial, o.day, o.day))
+            if (names.isEmpty() || names.back() != c.name)
+                names << c.name;
     } else {
         const CycleListing listing = listCycles(link, o.day);
         if (listing.cut) {
@@ -215,6 +259,8 @@ int multiCycle(TUsbHidInterface& link, const ReportOptions& o)
     QImage picture;
     ChartState chart;
     MultiCycleReport report(link, values, {picture, chart});
+    if (archive)
+        report.setFileSource(archiveFileSource(*archive, o.archiveSerial));
     report.setReportPaths(paths);
     const auto text = [&o](int id) { return LangText(o.language, id); };
     report.setCaptions({windowTitle(o.language), text(Txt::MotorTimeCaption), text(Txt::VoltageCaption),
@@ -227,11 +273,12 @@ int multiCycle(TUsbHidInterface& link, const ReportOptions& o)
     // is replaced.
     QString failure;
     const auto stopOnUnread = [&](const report::PreparedPage&, int, int) {
-        if (report.failedReads() > 0 || !link.Connected) {
-            failure = QStringLiteral("%1 of %2 cycles could not be read from the tool: %3")
+        if (report.failedReads() > 0 || (!archive && !link.Connected)) {
+            failure = QStringLiteral("%1 of %2 cycles could not be read from %4: %3")
                           .arg(report.failedReads())
                           .arg(paths.size())
-                          .arg(report.unreadCycles().join(QLatin1Char(' ')));
+                          .arg(report.unreadCycles().join(QLatin1Char(' ')))
+                          .arg(archive ? QStringLiteral("the archive") : QStringLiteral("the tool"));
             return false;
         }
         return true;
@@ -249,6 +296,73 @@ int multiCycle(TUsbHidInterface& link, const ReportOptions& o)
                        .arg(report.damagedCycles().join(QLatin1Char(' '))));
     return result;
 }
+// Reads archived cycles by their "YYYYMMDD\\NNNNNN" path: the newest version stored under the name.
+MultiCycleReport::FileSource archiveFileSource(ArchiveStore& archive, const QString& serial)
+{
+    return [&archive, serial](const QString& path, std::span<std::uint8_t> buffer) {
+        QString day, name;
+        if (!ArchiveRecorder::splitCyclePath(path, day, name))
+            return 0;
+        const auto c = archive.cycle(serial, day, name);
+        if (!c)
+            return 0;
+        const QByteArray bytes = archive.cycleData(c->id);
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), buffer.size());
+        std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.constData()), n, buffer.begin());
+        return static_cast<int>(n);
+    };
+}
+
+int reportFromArchive(const CliArgs& args, const ReportOptions& o)
+{
+    std::unique_ptr<ArchiveStore> archive = openCliArchive(args);
+    if (!archive)
+        return ExitFailure;
+    const QString& serial = o.archiveSerial;
+    // The reports take the tool's status from its most recent snapshot, as the window showed it then.
+    const std::vector<ArchiveSnapshot> snapshots = archive->snapshots(serial);
+    if (o.day.isValid()) {
+        // A link that is never opened: the report reads only through the archive.
+        SystemClock clock;
+        SimHidPlatform none(clock);
+        TUsbHidInterface link(none, clock);
+        return multiCycle(link, o, archive.get());
+    }
+    ToolFacts facts;
+    if (!snapshots.empty()) {
+        const ArchiveSnapshot& s = snapshots.front();
+        facts.info.CycleCount = s.cycleCount;
+        facts.info.ServiceCount = static_cast<std::uint16_t>(s.serviceCounter);
+        ParameterBlockBytes bytes{};
+        std::copy_n(s.paramBlock.constData(), std::min<qsizetype>(s.paramBlock.size(), ParameterBlockSize), bytes.begin());
+        facts.block = ParameterBlock::decode(bytes);
+        const QDateTime w = QDateTime::fromString(s.warrantyStart, QStringLiteral("yyyy-MM-ddTHH:mm"));
+        if (w.isValid())
+            facts.warranty = {static_cast<std::uint32_t>(w.date().day()), static_cast<std::uint32_t>(w.date().month()),
+                              static_cast<std::uint32_t>(w.date().year()), static_cast<std::uint32_t>(w.time().hour()),
+                              static_cast<std::uint32_t>(w.time().minute())};
+        else if (s.warrantyStart.isEmpty() && !s.warrantyStart.isNull())
+            facts.warranty = {0, 0, 0, 0, 0};
+    } else {
+        setParameterText(facts.block.MaschNr, serial);
+    }
+    facts.path = o.path;
+    if (facts.path.isEmpty()) {
+        // The most recent cycle the archive holds.
+        std::optional<ArchivedCycle> latest;
+        for (const ArchivedCycle& c : archive->cycles(serial))
+            if (!latest || c.recorded > latest->recorded)
+                latest = c;
+        if (!latest) {
+            printError(QStringLiteral("the archive holds no cycle of the tool '%1'").arg(serial));
+            return ExitFailure;
+        }
+        facts.path = latest->day + QLatin1Char('\\') + latest->name;
+    }
+    facts.readFile = archiveFileSource(*archive, serial);
+    facts.source = QStringLiteral("the archive");
+    return singleCycleReport(facts, o);
+}
 }  // namespace
 
 int cmdReport(CliArgs& args)
@@ -258,6 +372,8 @@ int cmdReport(CliArgs& args)
         printError(QString::fromLatin1(Usage));
         return ExitUsage;
     }
+    if (!o->archiveSerial.isEmpty())
+        return reportFromArchive(args, *o);
     auto tool = openTool(args);
     if (!tool)
         return ExitFailure;

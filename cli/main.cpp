@@ -3,6 +3,8 @@
 #include "sim/SimulatedTool.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 #include <functional>
@@ -31,11 +33,19 @@ const Command Commands[] = {
     {"report", "report [--lang N] [--comment TEXT] (--pdf OUT.pdf | --jpeg OUT.jpg) [YYYYMMDD\\NNNNNN]   single-cycle report\n"
                "  report --day YYYYMMDD [--cycles NNNNNN,...] [--lang N] (--pdf OUT.pdf | --jpeg OUT.jpg)   multi-cycle report",
      cmdReport, true},
+    {"sync", "sync [--quiet]            copy every cycle of the tool that the archive lacks; progress on stderr", cmdSync, false},
+    {"archive", "archive tools | ls SERIAL [--from DATE] [--to DATE]   the archive's tools, a tool's cycles\n"
+                "  archive export SERIAL [--from DATE] [--to DATE] --csv OUT.csv [--samples DIR] [--locale N]\n"
+                "  archive import DIR --serial SERIAL   a copy of a data card's day folders",
+     cmdArchive, false},
+    {"erase", "erase [--force]           erase the tool's data card; refused while cycles are not archived, unless --force",
+     cmdErase, false},
 };
 
 void usage()
 {
-    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board]] COMMAND [ARGS]\n       pressdiag-cli --help | --version\ncommands:\n", stderr);
+    std::fputs("usage: pressdiag-cli [--simulate[=demo|v2|sensor|new|board]] [--app-dir DIR] [--archive-db URL] COMMAND [ARGS]\n"
+               "       pressdiag-cli --help | --version\ncommands:\n", stderr);
     for (const auto& c : Commands)
         std::fprintf(stderr, "  %s\n", c.usage);
 }
@@ -56,6 +66,20 @@ int main(int argc, char** argv)
                 usage();
                 return ExitUsage;
             }
+        } else if (a == "--app-dir" || a.startsWith("--app-dir=") || a == "--archive-db" || a.startsWith("--archive-db=")) {
+            const bool appDir = a.startsWith("--app-dir");
+            const QString name = appDir ? QStringLiteral("--app-dir") : QStringLiteral("--archive-db");
+            QString value;
+            if (a.contains(QLatin1Char('=')))
+                value = a.mid(name.size() + 1);
+            else if (i + 1 < argc)
+                value = QString::fromLocal8Bit(argv[++i]);
+            if (value.isEmpty()) {
+                printError(QStringLiteral("%1 needs a value").arg(name));
+                usage();
+                return ExitUsage;
+            }
+            (appDir ? args.appDir : args.archiveDb) = value;
         } else if (a == "--help" || a == "-h") {
             usage();
             return ExitOk;
@@ -68,6 +92,15 @@ int main(int argc, char** argv)
     if (i >= argc) {
         usage();
         return ExitUsage;
+    }
+    if (!args.appDir.isEmpty()) {
+        // As the window does: a folder that is not there is created, one that cannot be is an error.
+        const QFileInfo info(args.appDir);
+        if ((info.exists() && !info.isDir()) || (!info.exists() && !QDir().mkpath(args.appDir))) {
+            printError(QStringLiteral("--app-dir %1 is no folder and cannot be created").arg(args.appDir));
+            return ExitUsage;
+        }
+        args.appDir = QFileInfo(args.appDir).absoluteFilePath();
     }
     args.command = QString::fromLocal8Bit(argv[i++]);
     for (; i < argc; ++i)

@@ -94,8 +94,8 @@ void MultiCycleReport::takeRecord(int recNo)
     if (read.state == CycleRead::Pending) {
         // The tool's files do not change while a report is prepared, so one read serves both passes.
         read.state = CycleRead::Unread;
-        if (link_.Connected) {
-            const int n = link_.ReadToolFile(paths_[recNo], buffer);
+        if (source_ || link_.Connected) {
+            const int n = source_ ? source_(paths_[recNo], buffer) : link_.ReadToolFile(paths_[recNo], buffer);
             ++toolReads_;
             size = n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), CycleFileMaxSize) : 0;
             if (size >= CycleHeaderSize && store(read, std::span(buffer).first(size)))

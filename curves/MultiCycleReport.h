@@ -84,6 +84,10 @@ public:
     CycleRead readState(int recNo) const;
     // Called whenever the picture was drawn (the main window shows it and enables its buttons).
     std::function<void()> onPictureDrawn;
+    // Where the cycles come from instead of the tool (the PC's archive): given the path as set and
+    // the buffer, the byte count, 0 when there is no such cycle.
+    using FileSource = std::function<int(const QString& path, std::span<std::uint8_t> buffer)>;
+    void setFileSource(FileSource source) { source_ = std::move(source); }
 
 private:
     // Where a record's bytes lie in the store.
@@ -99,6 +103,7 @@ private:
     bool load(const Read& read, CycleBuffer& buffer);
 
     TUsbHidInterface& link_;
+    FileSource source_;
     ReportValues& values_;
     ReportPictureTarget target_;
     QStringList paths_;
