@@ -1,5 +1,5 @@
-// The archive as several workbenches share it: writers at once store each cycle once and number
-// protocols without gaps or duplicates, on both backends; a server that goes away fails the
+// The archive as several workbenches share it: writers at once store each cycle once, on both
+// backends (protocol numbers under concurrency: ArchiveStoreTest); a server that goes away fails the
 // operation in hand with a message, and the next operation after its return reconnects.
 #include "tests/support/ArchiveBackend.h"
 #include "tests/support/TestCycles.h"
@@ -12,43 +12,6 @@
 namespace {
 
 class ArchiveWriters : public ArchiveBackendTest {};
-
-TEST_P(ArchiveWriters, ProtocolNumbersStayConsecutiveWithSeveralProgramsAndThreads)
-{
-    // Two stores stand for two programs (each its own connections); two threads in each.
-    auto first = openStore();
-    auto second = openStore();
-    ASSERT_TRUE(first && second);
-    constexpr int perThread = 6;
-    std::vector<std::vector<int>> numbers(4);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        ArchiveStore* store = t % 2 ? second.get() : first.get();
-        threads.emplace_back([store, t, &numbers] {
-            for (int i = 0; i < perThread; ++i) {
-                ArchiveProtocol p;
-                p.serial = QStringLiteral("4711");
-                p.customer = QStringLiteral("Kunde %1").arg(t);
-                p.cycleIds = {t, i};
-                numbers[t].push_back(store->createProtocol(p));
-            }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
-    std::vector<int> all;
-    for (const auto& n : numbers)
-        all.insert(all.end(), n.begin(), n.end());
-    std::sort(all.begin(), all.end());
-    std::vector<int> expected(4 * perThread);
-    for (int i = 0; i < int(expected.size()); ++i)
-        expected[i] = i + 1;
-    EXPECT_EQ(all, expected);
-    // Each program sees its own numbers rising.
-    for (const auto& n : numbers)
-        EXPECT_TRUE(std::is_sorted(n.begin(), n.end()));
-    EXPECT_EQ(first->protocols().size(), expected.size());
-}
 
 TEST_P(ArchiveWriters, TheSameCyclesFromTwoProgramsAtOnceAreStoredOnce)
 {
