@@ -13,6 +13,8 @@ namespace {
 
 // Seconds libpq waits for a server to accept a connection.
 constexpr int PostgresConnectTimeoutS = 5;
+// The advisory lock that serializes schema changes between programs ("pdar").
+constexpr int SchemaLockKey = 0x70646172;
 
 bool run(QSqlDatabase& db, const QString& sql)
 {
@@ -124,7 +126,12 @@ public:
     int schemaVersion(QSqlDatabase& db) const override
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL")) || !q.next())
+        // Read from pg_class, not with to_regclass: its cached catalogue can miss a table another
+        // program created while this one waited for the schema lock.
+        if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                                   "ON n.oid = c.relnamespace WHERE c.relname = 'schema_version' "
+                                   "AND n.nspname = current_schema())")) ||
+            !q.next())
             return -1;
         if (!q.value(0).toBool())
             return 0;
@@ -142,8 +149,14 @@ public:
     {
         if (!run(db, QStringLiteral("BEGIN")))
             return false;
-        if (lockTable.isEmpty())
-            return true;
+        // Without a table (the schema's creation and migrations) a lock of the archive's own:
+        // two programs opening a fresh database at once would otherwise both create the tables.
+        if (lockTable.isEmpty()) {
+            if (run(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)))
+                return true;
+            run(db, QStringLiteral("ROLLBACK"));
+            return false;
+        }
         if (run(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(lockTable)))
             return true;
         run(db, QStringLiteral("ROLLBACK"));

@@ -64,4 +64,6 @@ int cmdProgramController(CliArgs& args);
 int cmdEolTest(CliArgs& args);
 int cmdSync(CliArgs& args);
 int cmdArchive(CliArgs& args);
+// archive copy FROM TO [--quiet]: the arguments after "copy".
+int cmdArchiveCopy(const QStringList& rest);
 int cmdErase(CliArgs& args);

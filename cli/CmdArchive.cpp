@@ -276,7 +276,8 @@ int cmdArchive(CliArgs& args)
     const char* const usageText =
         "usage: archive tools | ls SERIAL [--from DATE] [--to DATE]\n"
         "       archive export SERIAL [--from DATE] [--to DATE] --csv OUT.csv [--samples DIR] [--locale N]\n"
-        "       archive import DIR --serial SERIAL   (DATE: YYYYMMDD or YYYY-MM-DD)";
+        "       archive import DIR --serial SERIAL   (DATE: YYYYMMDD or YYYY-MM-DD)\n"
+        "       archive copy FROM TO [--quiet]   (FROM, TO: an archive file or a postgresql:// URL)";
     const auto usageError = [&] {
         printError(QString::fromLatin1(usageText));
         return ExitUsage;
@@ -285,6 +286,8 @@ int cmdArchive(CliArgs& args)
     if (rest.isEmpty())
         return usageError();
     const QString sub = rest.takeFirst();
+    if (sub == QLatin1String("copy"))
+        return cmdArchiveCopy(rest);
     Range range;
     if (!takeRange(rest, range))
         return usageError();

@@ -36,7 +36,8 @@ const Command Commands[] = {
     {"sync", "sync [--quiet]            copy every cycle of the tool that the archive lacks; progress on stderr", cmdSync, false},
     {"archive", "archive tools | ls SERIAL [--from DATE] [--to DATE]   the archive's tools, a tool's cycles\n"
                 "  archive export SERIAL [--from DATE] [--to DATE] --csv OUT.csv [--samples DIR] [--locale N]\n"
-                "  archive import DIR --serial SERIAL   a copy of a data card's day folders",
+                "  archive import DIR --serial SERIAL   a copy of a data card's day folders\n"
+                "  archive copy FROM TO [--quiet]   what archive TO lacks of archive FROM (file or postgresql:// URL)",
      cmdArchive, false},
     {"erase", "erase [--force]           erase the tool's data card; refused while cycles are not archived, unless --force",
      cmdErase, false},

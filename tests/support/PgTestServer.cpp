@@ -12,7 +12,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
+
+#include <csignal>
+#include <sys/types.h>
 
 #ifndef PRESSDIAG_PG_CLUSTER_SCRIPT
 #error "PRESSDIAG_PG_CLUSTER_SCRIPT must name tests/support/pg-cluster.sh"
@@ -162,6 +166,21 @@ void PgTestServer::dropDatabase(const QString& dbName)
 
 bool PgTestServer::kill()
 {
+    // SIGQUIT to the postmaster is the immediate shutdown itself, at once: a script would take
+    // long enough for a short operation to finish before the server goes.
+    QFile pidFile(root_ + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = static_cast<pid_t>(pidFile.readLine().trimmed().toLongLong());
+    if (pid <= 0 || ::kill(pid, SIGQUIT) != 0)
+        return false;
+    // Gone when it has removed its pid file (the process itself may stay a zombie where nothing
+    // reaps it, as in a container); bounded, and sleeping between looks.
+    for (int i = 0; i < 500; ++i) {
+        if (!QFileInfo::exists(pidFile.fileName()))
+            return true;
+        QThread::msleep(20);
+    }
     return runScript(QStringLiteral("kill"));
 }
 

@@ -31,7 +31,8 @@ public:
     // Drops a database createDatabase made, ending connections still open on it.
     void dropDatabase(const QString& name);
 
-    // Immediate shutdown, as a crashed or unplugged server; restart() starts it on the same data.
+    // Immediate shutdown (SIGQUIT to the postmaster), as a crashed or unplugged server;
+    // restart() starts it on the same data.
     bool kill();
     bool restart();
 
