@@ -49,7 +49,27 @@ QString isoText(const QDateTime& t)
 
 QDateTime fromIso(const QVariant& v)
 {
-    return v.isNull() ? QDateTime() : QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (v.isNull())
+        return {};
+    const QString t = v.toString();
+    // The archive's own "yyyy-MM-ddTHH:mm:ss", read by hand: listings convert thousands of them.
+    const auto digits = [&t](int at, int n) {
+        int value = 0;
+        for (int i = at; i < at + n; ++i) {
+            const int d = t.at(i).digitValue();
+            if (d < 0)
+                return -1;
+            value = value * 10 + d;
+        }
+        return value;
+    };
+    if (t.size() == 19 && t.at(4) == QLatin1Char('-') && t.at(10) == QLatin1Char('T')) {
+        const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+        const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    return QDateTime::fromString(t, Qt::ISODate);
 }
 
 // The day bounds of a query; an open side takes the widest folder name.

@@ -124,14 +124,16 @@ int cmdSync(CliArgs& args)
     std::signal(SIGTERM, onSyncInterrupt);
     sync.setCancelCheck([] { return interrupted.load(); });
     std::uint64_t lastShown = 0;
+    int lastDone = 0;
     bool shown = false;
     if (!quiet)
         sync.setProgress([&](const SyncProgress& p) {
             const std::uint64_t now = tool->clock->tickMs();
-            // A few updates a second are enough to read; the last one is always shown.
-            if (!shown || p.done == p.total || now - lastShown >= 100) {
+            // Every tenth of a second or every percent, whichever comes first; the last always.
+            if (!shown || p.done == p.total || now - lastShown >= 100 || (p.done - lastDone) * 100 >= p.total) {
                 printProgress(p);
                 lastShown = now;
+                lastDone = p.done;
                 shown = true;
             }
         });

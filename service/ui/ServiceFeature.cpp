@@ -5,7 +5,10 @@
 #include "ui/LengthLimitedEdit.h"
 #include "ui/MainState.h"
 #include "ui/TimerHold.h"
+#include "archive/ArchiveStore.h"
+#include "archive/Sync.h"
 #include "link/Usbhidinterface.h"
+#include "params/ParameterBlock.h"
 #include "platform/Prompts.h"
 #include "service/ServiceChecks.h"
 #include "service/ui/Datetimedialog.h"
@@ -56,8 +59,42 @@ void ServiceFeature::openDateTimeDialog()
 
 void ServiceFeature::BtnFormatSDClick()
 {
-    if (ask(TextId::QuestionFormatStore))
+    const std::uint32_t lang = ctx_.state.LanguageIndex;
+    QString question = LangText(lang, TextId::QuestionFormatStore);
+    const QString serial = parameterText(ctx_.state.parameterBlock.MaschNr).trimmed();
+    // With an archive, erasing loses nothing: what it lacks is copied first, and the question says
+    // how much of the tool the archive holds.
+    if (ctx_.archive && ctx_.link.Connected && !serial.isEmpty()) {
+        if (!syncBeforeErase(serial))
+            return;
+        question += QStringLiteral("\n\n") + LangText(lang, TextId::ArchiveFormatArchived).arg(ctx_.archive->cycleCount(serial));
+    }
+    if (ctx_.prompts.question(QStringLiteral("Service"), question, PromptIcon::Question))
         ctx_.link.CmdFormatStore();
+}
+
+bool ServiceFeature::syncBeforeErase(const QString& serial)
+{
+    const std::uint32_t lang = ctx_.state.LanguageIndex;
+    TimerHold hold(ctx_.monitor);
+    const auto progress = ctx_.prompts.progress(LangText(lang, TextId::ArchiveSyncCaption),
+                                                LangText(lang, TextId::ArchiveSyncCaption),
+                                                LangText(lang, TextId::Cancel));
+    bool cancelled = false;
+    Sync sync(ctx_.link, *ctx_.archive, ctx_.clock);
+    sync.setProgress([&](const SyncProgress& p) {
+        if (!progress->step(p.done, p.total))
+            cancelled = true;
+    });
+    sync.setCancelCheck([&] { return cancelled; });
+    const SyncResult result = sync.run(serial);
+    if (result == SyncResult::Complete)
+        return true;
+    QString text = LangText(lang, TextId::ArchiveSyncIncomplete);
+    if (result == SyncResult::StoreFailed)
+        text = archiveErrorText(ctx_.archive->lastError(), ctx_.archive->location(), lang) + QStringLiteral("\n\n") + text;
+    ctx_.prompts.message(QStringLiteral("Service"), text, PromptIcon::Exclamation);
+    return false;
 }
 
 void ServiceFeature::BtnSetDateTimeHerstellerClick()

@@ -35,6 +35,9 @@ protected:
 
 private:
     bool ask(int textId);
+    // Copies into the archive what it lacks of the tool's cycles, with a progress window whose
+    // cancel button stops it; true when every cycle is archived.
+    bool syncBeforeErase(const QString& serial);
     void openDateTimeDialog();
 
     MainContext& ctx_;
