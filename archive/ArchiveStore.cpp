@@ -2,6 +2,7 @@
 #include "archive/ArchiveStore.h"
 
 #include "archive/CurveFeatures.h"
+#include "archive/PostgresUrl.h"
 #include "archive/SqlDialect.h"
 #include "curves/CycleFile.h"
 #include "texts/Texte.h"
@@ -167,7 +168,7 @@ QString archiveErrorText(ArchiveError error, const QString& location, std::uint3
         break;
     }
     return LangText(languageIndex, id) + QLatin1Char('\n') +
-           (location.contains(QLatin1String("://")) ? location : QDir::toNativeSeparators(location));
+           (isPostgresUrl(location) ? postgresUrlForDisplay(location) : QDir::toNativeSeparators(location));
 }
 
 ArchiveStore::ArchiveStore(QString location, std::unique_ptr<SqlDialect> dialect)
@@ -202,23 +203,33 @@ bool ArchiveStore::fail(ArchiveError error, const QString& detail) const
 
 bool ArchiveStore::failFrom(const QSqlError& error) const
 {
-    return fail(dialect_->classify(error), error.text());
+    const ArchiveError e = dialect_->classify(error);
+    // A server connection that broke stays broken: closed here, the thread's next operation
+    // opens a new one instead of failing on the dead one for ever.
+    if (e == ArchiveError::CannotOpen && dialect_->isPostgres()) {
+        QMutexLocker lock(&connectionsMutex());
+        const QString name = connectionBase_ + QLatin1Char('-') + QString::number(threadNumber());
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::database(name, false).close();
+    }
+    return fail(e, error.text());
 }
 
 QSqlDatabase ArchiveStore::database() const
 {
     const QString name = connectionBase_ + QLatin1Char('-') + QString::number(threadNumber());
-    {
-        QMutexLocker lock(&connectionsMutex());
-        if (QSqlDatabase::contains(name))
-            return QSqlDatabase::database(name, true);
-    }
     QSqlDatabase db;
     {
         QMutexLocker lock(&connectionsMutex());
-        db = QSqlDatabase::addDatabase(dialect_->driver(), name);
+        if (QSqlDatabase::contains(name)) {
+            db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                return db;
+        } else {
+            db = QSqlDatabase::addDatabase(dialect_->driver(), name);
+            dialect_->configure(db, location_);
+        }
     }
-    dialect_->configure(db, location_);
     if (!db.open()) {
         failFrom(db.lastError());
         if (lastError_ == ArchiveError::Failed)
@@ -246,7 +257,10 @@ std::unique_ptr<ArchiveStore> ArchiveStore::open(const QString& location, Archiv
     auto dialect = SqlDialect::forLocation(location);
     if (!QSqlDatabase::isDriverAvailable(dialect->driver()))
         return refuse(ArchiveError::CannotOpen, QStringLiteral("Qt SQL driver %1 is not installed").arg(dialect->driver()));
-    if (!dialect->isPostgres()) {
+    if (dialect->isPostgres()) {
+        if (const PostgresUrl url = parsePostgresUrl(location); !url.valid)
+            return refuse(ArchiveError::CannotOpen, QStringLiteral("not a usable postgresql:// URL: ") + url.error);
+    } else {
         const QFileInfo info(location);
         if (!info.absoluteDir().exists())
             return refuse(ArchiveError::CannotOpen, QStringLiteral("folder does not exist"));

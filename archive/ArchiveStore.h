@@ -119,6 +119,12 @@ public:
     // The last failure of this store (any thread), and the driver's words for it.
     ArchiveError lastError() const { return lastError_; }
     QString lastErrorDetail() const { return lastErrorDetail_; }
+    // Forgets the last failure, so that a caller can tell whether the next call failed.
+    void clearLastError() const
+    {
+        lastError_ = ArchiveError::None;
+        lastErrorDetail_.clear();
+    }
 
     // The connection of the calling thread: one named connection per thread and store, opened on
     // first use with the same settings (busy timeout, foreign keys, WAL).

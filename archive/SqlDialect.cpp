@@ -2,15 +2,19 @@
 #include "archive/SqlDialect.h"
 
 #include "archive/ArchiveStore.h"
+#include "archive/PostgresUrl.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVariant>
 
 namespace {
+
+// Seconds libpq waits for a server to accept a connection.
+constexpr int PostgresConnectTimeoutS = 5;
+// The advisory lock that serializes schema changes between programs ("pdar").
+constexpr int SchemaLockKey = 0x70646172;
 
 bool run(QSqlDatabase& db, const QString& sql)
 {
@@ -90,20 +94,25 @@ public:
     QString driver() const override { return QStringLiteral("QPSQL"); }
     void configure(QSqlDatabase& db, const QString& location) const override
     {
-        const QUrl url(location);
-        db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
-        QString name = url.path();
-        if (name.startsWith(QLatin1Char('/')))
-            name.remove(0, 1);
-        db.setDatabaseName(name);
-        QStringList options;
-        const QUrlQuery query(url);
-        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
-            options << key + QLatin1Char('=') + value;
+        // ArchiveStore::open refuses a URL that does not parse, so this one does.
+        const PostgresUrl url = parsePostgresUrl(location);
+        db.setHostName(url.host);
+        if (url.port > 0)
+            db.setPort(url.port);
+        db.setUserName(url.user);
+        db.setPassword(url.password);
+        db.setDatabaseName(url.database);
+        // A server that does not answer must not hold the window: a bounded connect, and a
+        // connection whose packets go unanswered counts as broken (the URL may say otherwise).
+        QStringList options = url.options;
+        auto setDefault = [&options](const QString& key, const QString& value) {
+            for (const QString& o : options)
+                if (o.startsWith(key + QLatin1Char('=')))
+                    return;
+            options << key + QStringLiteral("='") + value + QLatin1Char('\'');
+        };
+        setDefault(QStringLiteral("connect_timeout"), QString::number(PostgresConnectTimeoutS));
+        setDefault(QStringLiteral("tcp_user_timeout"), QString::number(ArchiveBusyTimeoutMs));
         db.setConnectOptions(options.join(QLatin1Char(';')));
     }
     bool prepareConnection(QSqlDatabase& db) const override
@@ -117,7 +126,12 @@ public:
     int schemaVersion(QSqlDatabase& db) const override
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL")) || !q.next())
+        // Read from pg_class, not with to_regclass: its cached catalogue can miss a table another
+        // program created while this one waited for the schema lock.
+        if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                                   "ON n.oid = c.relnamespace WHERE c.relname = 'schema_version' "
+                                   "AND n.nspname = current_schema())")) ||
+            !q.next())
             return -1;
         if (!q.value(0).toBool())
             return 0;
@@ -135,8 +149,14 @@ public:
     {
         if (!run(db, QStringLiteral("BEGIN")))
             return false;
-        if (lockTable.isEmpty())
-            return true;
+        // Without a table (the schema's creation and migrations) a lock of the archive's own:
+        // two programs opening a fresh database at once would otherwise both create the tables.
+        if (lockTable.isEmpty()) {
+            if (run(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)))
+                return true;
+            run(db, QStringLiteral("ROLLBACK"));
+            return false;
+        }
         if (run(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(lockTable)))
             return true;
         run(db, QStringLiteral("ROLLBACK"));
@@ -151,8 +171,10 @@ public:
             return ArchiveError::Busy;
         if (state.startsWith(QLatin1String("XX")))  // internal error, data_corrupted, index_corrupted
             return ArchiveError::Damaged;
-        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("28")) ||
-            error.type() == QSqlError::ConnectionError)
+        // No SQLSTATE: libpq's own error, the connection is gone ("server closed the connection
+        // unexpectedly"); 57P0x: the server is shutting down or starting.
+        if (state.isEmpty() || state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08")) ||
+            state.startsWith(QLatin1String("28")) || error.type() == QSqlError::ConnectionError)
             return ArchiveError::CannotOpen;
         return ArchiveError::Failed;
     }
@@ -162,8 +184,7 @@ public:
 
 std::unique_ptr<SqlDialect> SqlDialect::forLocation(const QString& location)
 {
-    if (location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-        location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+    if (isPostgresUrl(location))
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();
 }

@@ -39,7 +39,7 @@ public:
 
     // Starts a transaction that holds the write lock from its first statement, so that writers
     // queue instead of failing half-way (SQLite: BEGIN IMMEDIATE; PostgreSQL: BEGIN and a lock on
-    // the table named).
+    // the table named, or without one an advisory lock for changes of the schema).
     virtual bool beginWrite(QSqlDatabase& db, const QString& lockTable = {}) const = 0;
 
     // The archive's error for a driver error.

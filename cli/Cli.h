@@ -69,5 +69,7 @@ int cmdSync(CliArgs& args);
 int cmdArchive(CliArgs& args);
 // "archive trend SERIAL ...": args.args without the word "trend".
 int cmdArchiveTrend(CliArgs& args);
+// archive copy FROM TO [--quiet]: the arguments after "copy".
+int cmdArchiveCopy(const QStringList& rest);
 int cmdErase(CliArgs& args);
 int cmdProtocol(CliArgs& args);

@@ -279,7 +279,8 @@ int cmdArchive(CliArgs& args)
         "usage: archive tools | ls SERIAL [--from DATE] [--to DATE]\n"
         "       archive export SERIAL [--from DATE] [--to DATE] --csv OUT.csv [--samples DIR] [--locale N]\n"
         "       archive import DIR --serial SERIAL   (DATE: YYYYMMDD or YYYY-MM-DD)\n"
-        "       archive trend SERIAL [--lang N] [--png OUT.png]";
+        "       archive trend SERIAL [--lang N] [--png OUT.png]\n"
+        "       archive copy FROM TO [--quiet]   (FROM, TO: an archive file or a postgresql:// URL)";
     const auto usageError = [&] {
         printError(QString::fromLatin1(usageText));
         return ExitUsage;
@@ -293,6 +294,8 @@ int cmdArchive(CliArgs& args)
         trend.args = rest;
         return cmdArchiveTrend(trend);
     }
+    if (sub == QLatin1String("copy"))
+        return cmdArchiveCopy(rest);
     Range range;
     if (!takeRange(rest, range))
         return usageError();

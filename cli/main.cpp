@@ -40,7 +40,8 @@ const Command Commands[] = {
                 "  archive export SERIAL [--from DATE] [--to DATE] --csv OUT.csv [--samples DIR] [--locale N]\n"
                 "  archive import DIR --serial SERIAL   a copy of a data card's day folders\n"
                 "  archive trend SERIAL [--lang N] [--png OUT.png]   the tool's trend of time to switch-off and revolution\n"
-                "                          time against its reference, with its warnings and service state",
+                "                          time against its reference, with its warnings and service state\n"
+                "  archive copy FROM TO [--quiet]   what archive TO lacks of archive FROM (file or postgresql:// URL)",
      cmdArchive, true},
     {"erase", "erase [--force]           erase the tool's data card; refused while cycles are not archived, unless --force",
      cmdErase, false},

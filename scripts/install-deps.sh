@@ -9,6 +9,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql
   qt6-translations-l10n qt6-l10n-tools libqt6svg6 qt6-qpa-plugins libgl-dev
   libhidapi-dev libjpeg62-turbo-dev libsimpleini-dev
+  postgresql-15
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   fonts-liberation2

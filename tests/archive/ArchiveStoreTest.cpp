@@ -4,6 +4,7 @@
 #include "archive/CardImport.h"
 #include "archive/CsvExport.h"
 #include "tests/curves/CycleFixture.h"
+#include "tests/support/ArchiveBackend.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -35,6 +36,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// What only the embedded file has: WAL, PRAGMA user_version, a damaged file, a full disk.
 struct ArchiveFixture : ::testing::Test {
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QLatin1String(ArchiveFileName)); }
@@ -48,9 +50,15 @@ struct ArchiveFixture : ::testing::Test {
     }
 };
 
+// Everything else holds on both backends alike.
+struct ArchiveBackends : ArchiveBackendTest {
+    QTemporaryDir& dir = dir_;
+    std::unique_ptr<ArchiveStore> open() { return openStore(); }
+};
+
 }  // namespace
 
-TEST_F(ArchiveFixture, ACycleIsStoredOnceAndANewFileUnderAKnownNameBesideIt)
+TEST_P(ArchiveBackends, ACycleIsStoredOnceAndANewFileUnderAKnownNameBesideIt)
 {
     auto store = open();
     ASSERT_TRUE(store);
@@ -73,7 +81,7 @@ TEST_F(ArchiveFixture, ACycleIsStoredOnceAndANewFileUnderAKnownNameBesideIt)
     EXPECT_EQ(newest->verdict, "ok");
 }
 
-TEST_F(ArchiveFixture, WhatIsNoCycleFileIsRefused)
+TEST_P(ArchiveBackends, WhatIsNoCycleFileIsRefused)
 {
     auto store = open();
     ASSERT_TRUE(store);
@@ -97,7 +105,7 @@ TEST_F(ArchiveFixture, WhatIsNoCycleFileIsRefused)
     EXPECT_EQ(store->cycleCount("T1"), 0);
 }
 
-TEST_F(ArchiveFixture, ListingsHonourTheDayRange)
+TEST_P(ArchiveBackends, ListingsHonourTheDayRange)
 {
     auto store = open();
     ASSERT_TRUE(store);
@@ -121,7 +129,7 @@ TEST_F(ArchiveFixture, ListingsHonourTheDayRange)
     }));
 }
 
-TEST_F(ArchiveFixture, ToolsKeepTheirFirstAndLastSightingAndSnapshotsTheirHistory)
+TEST_P(ArchiveBackends, ToolsKeepTheirFirstAndLastSightingAndSnapshotsTheirHistory)
 {
     auto store = open();
     ASSERT_TRUE(store);
@@ -257,7 +265,7 @@ TEST_F(ArchiveFixture, AFullDiskFailsTheWriteAndKeepsWhatWasStored)
     EXPECT_EQ(store->cycleData(store->cycle("T1", "20261211", "000001")->id), cycle(1));
 }
 
-TEST_F(ArchiveFixture, ProtocolNumbersStayConsecutiveUnderConcurrentWriters)
+TEST_P(ArchiveBackends, ProtocolNumbersStayConsecutiveUnderConcurrentWriters)
 {
     auto store = open();
     ASSERT_TRUE(store);
@@ -286,7 +294,7 @@ TEST_F(ArchiveFixture, ProtocolNumbersStayConsecutiveUnderConcurrentWriters)
     EXPECT_EQ(all[0].cycleIds.size(), 2u);
 }
 
-TEST_F(ArchiveFixture, ACardCopyIsImportedFileByFileAndWhatIsNoCycleIsNamed)
+TEST_P(ArchiveBackends, ACardCopyIsImportedFileByFileAndWhatIsNoCycleIsNamed)
 {
     auto store = open();
     ASSERT_TRUE(store);
@@ -333,7 +341,7 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt)
         EXPECT_EQ(csvField(c.in, c.sep), c.out) << c.in.toStdString();
 }
 
-TEST_F(ArchiveFixture, CsvExportWritesOneRowPerCycleForScriptsOrSpreadsheets)
+TEST_P(ArchiveBackends, CsvExportWritesOneRowPerCycleForScriptsOrSpreadsheets)
 {
     auto store = open();
     ASSERT_TRUE(store);
@@ -374,3 +382,5 @@ TEST_F(ArchiveFixture, CsvExportWritesOneRowPerCycleForScriptsOrSpreadsheets)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("blocked.csv"));
 }
+
+PD_ON_BOTH_ARCHIVE_BACKENDS(ArchiveBackends);

@@ -10,6 +10,7 @@
 #include "service/Diary.h"
 #include "sim/SimHidPlatform.h"
 #include "sim/SimulatedTool.h"
+#include "tests/support/ArchiveBackend.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -20,18 +21,21 @@ namespace {
 
 const QString Serial = QStringLiteral("0815-4711");
 
-struct SyncFixture : ::testing::Test {
+// On both backends: the archive a sync writes into is a file or a server's database.
+struct SyncFixture : ArchiveBackendTest {
     FakeClock clock{QDateTime(QDate(2026, 12, 10), QTime(15, 30, 0))};
     SimHidPlatform hid{clock};
     SimulatedTool& tool = hid.addTool(SimScenario::Demo);
     TUsbHidInterface link{hid, clock};
-    QTemporaryDir dir;
     std::unique_ptr<ArchiveStore> store;
 
     void SetUp() override
     {
+        ArchiveBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         tool.setCycleRecording(false);
-        store = ArchiveStore::open(dir.filePath(QLatin1String(ArchiveFileName)));
+        store = openStore();
         ASSERT_TRUE(store);
         ASSERT_TRUE(link.Open(ToolVendorId, ToolProductId, 0));
     }
@@ -66,7 +70,7 @@ struct SyncFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(SyncFixture, TheRecorderKeepsWhatTheProgramReadsWithoutAnExchangeOfItsOwn)
+TEST_P(SyncFixture, TheRecorderKeepsWhatTheProgramReadsWithoutAnExchangeOfItsOwn)
 {
     ArchiveRecorder recorder(*store, clock);
     link.setReadObserver(&recorder);
@@ -115,7 +119,7 @@ TEST_F(SyncFixture, TheRecorderKeepsWhatTheProgramReadsWithoutAnExchangeOfItsOwn
     link.setReadObserver(nullptr);
 }
 
-TEST_F(SyncFixture, SyncCopiesWhatIsMissingAndReadsNothingTwice)
+TEST_P(SyncFixture, SyncCopiesWhatIsMissingAndReadsNothingTwice)
 {
     const auto cycles = toolCycles();
     ASSERT_GT(cycles.size(), 20u);
@@ -141,7 +145,7 @@ TEST_F(SyncFixture, SyncCopiesWhatIsMissingAndReadsNothingTwice)
     EXPECT_EQ(Sync::countUnarchived(link, *store, Serial), 0);
 }
 
-TEST_F(SyncFixture, AnInterruptedSyncKeepsWhatItStoredAndTheNextOneGoesOnFromThere)
+TEST_P(SyncFixture, AnInterruptedSyncKeepsWhatItStoredAndTheNextOneGoesOnFromThere)
 {
     const auto cycles = toolCycles();
     int calls = 0;
@@ -178,7 +182,7 @@ TEST_F(SyncFixture, AnInterruptedSyncKeepsWhatItStoredAndTheNextOneGoesOnFromThe
     EXPECT_EQ(archived(), cycles);
 }
 
-TEST_F(SyncFixture, AfterSyncAndEraseTheArchiveStillHoldsEveryDayByteForByte)
+TEST_P(SyncFixture, AfterSyncAndEraseTheArchiveStillHoldsEveryDayByteForByte)
 {
     const auto cycles = toolCycles();
     QStringList days;
@@ -198,3 +202,5 @@ TEST_F(SyncFixture, AfterSyncAndEraseTheArchiveStillHoldsEveryDayByteForByte)
     }
     EXPECT_EQ(archived(), cycles);
 }
+
+PD_ON_BOTH_ARCHIVE_BACKENDS(SyncFixture);
