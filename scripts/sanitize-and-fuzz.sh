@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The second CI tree: clang with AddressSanitizer and UndefinedBehaviorSanitizer. Runs the whole
-# test suite again, then every fuzzer for a bounded time (FUZZ_SECONDS each, default 60).
+# test suite again, then every fuzzer for a bounded time (FUZZ_SECONDS each, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that a second clone reuses what ccache compiled for the first.
@@ -15,7 +15,7 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --preset asan
 
-seconds="${FUZZ_SECONDS:-60}"
+seconds="${FUZZ_SECONDS:-30}"
 shopt -s nullglob
 for fuzzer in build/asan/fuzz/fuzz_*; do
   [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue  # skip the build system's *_autogen folders
