@@ -8,13 +8,13 @@
 #include "platform/Cp1252.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -75,15 +75,84 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
-// Equal for names sameName matches (FNV-1a over the folded code units).
-std::size_t foldedHash(QStringView name, std::uint64_t h = 14695981039346656037ull)
+// Equal for names sameName matches: FNV-1a over the folded code units, its bits mixed at the end
+// so that the low ones (which pick the slot) depend on every character.
+std::uint32_t foldedHash(QStringView name, std::uint64_t seed = 0)
 {
+    std::uint64_t h = 14695981039346656037ull ^ seed;
     for (QChar c : name) {
         h ^= foldChar(c.unicode());
         h *= 1099511628211ull;
     }
-    return static_cast<std::size_t>(h);
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<std::uint32_t>(h);
 }
+
+// A hash table of positions in a vector kept elsewhere (open addressing, at most half full): one
+// allocation per doubling instead of one per name.
+class SlotTable {
+public:
+    // The position of the entry equal(position) accepts, if there is one.
+    template <class Equal>
+    std::optional<std::uint32_t> find(std::uint32_t hash, Equal equal) const
+    {
+        if (slots_.empty())
+            return std::nullopt;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.position == 0)
+                return std::nullopt;
+            if (s.hash == hash && equal(s.position - 1))
+                return s.position - 1;
+        }
+    }
+
+    // The position of an equal entry, or position after recording it (second: whether it was new).
+    template <class Equal>
+    std::pair<std::uint32_t, bool> findOrAdd(std::uint32_t hash, std::uint32_t position, Equal equal)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.position == 0) {
+                s = {position + 1, hash};
+                ++used_;
+                return {position, true};
+            }
+            if (s.hash == hash && equal(s.position - 1))
+                return {s.position - 1, false};
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t position = 0;  // position + 1; 0 for a free slot
+        std::uint32_t hash = 0;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.position == 0)
+                continue;
+            std::size_t i = s.hash & mask;
+            while (slots_[i].position != 0)
+                i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
 
 bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
 
@@ -247,7 +316,7 @@ std::string toUtf16(const QString& text, bool bigEndian)
 
 // What a Windows profile reader sees of a file: the first section of each name with the first key
 // of each name in it; entries before the first section belong to none. Names and values are views
-// into the decoded text (or into values set since), so reading allocates per section, not per byte.
+// into the decoded text (or into values set since), so reading allocates per table, not per line.
 class ReaderIndex {
 public:
     // Indexes text, which must outlive the index and stay unchanged.
@@ -275,35 +344,36 @@ public:
                 continue;
             }
             // Other lines hold nothing to read; a "[" line without "]" opens no section either.
-            if (inSection && !skipping && k.kind == LineKind::Key && values_.try_emplace(KeyName{current, k.name}, iniTrimmedView(line.mid(k.equals + 1))).second)
-                sections_[current].keys.push_back(k.name);
+            if (inSection && !skipping && k.kind == LineKind::Key)
+                addKey(current, k.name, iniTrimmedView(line.mid(k.equals + 1)));
         }
     }
 
     // The value as it stands in the file (blanks trimmed), or nothing for a missing key.
     std::optional<QStringView> value(QStringView section, QStringView key) const
     {
-        const auto s = sectionAt_.find(section);
-        if (s == sectionAt_.end())
+        const std::optional<std::uint32_t> s = findSection(section);
+        if (!s)
             return std::nullopt;
-        const auto v = values_.find(KeyName{s->second, key});
-        if (v == values_.end())
+        const std::optional<std::uint32_t> k =
+            keyAt_.find(keyHash(*s, key), [&](std::uint32_t i) { return keys_[i].section == *s && sameName(keys_[i].name, key); });
+        if (!k)
             return std::nullopt;
-        return v->second;
+        return keys_[*k].value;
     }
 
     // Sets a value in memory: an existing key keeps its place and name; a new one goes last.
     void set(const QString& section, const QString& key, const QString& stored)
     {
-        const QString& ownKey = owned_.emplace_back(key);
+        std::optional<std::uint32_t> s = findSection(section);
+        if (!s)
+            s = addSection(owned_.emplace_back(section)).first;
         const QString& ownValue = owned_.emplace_back(stored);
-        const auto it = sectionAt_.find(section);
-        const std::uint32_t index = it != sectionAt_.end() ? it->second : addSection(owned_.emplace_back(section)).first;
-        const auto [v, added] = values_.try_emplace(KeyName{index, ownKey}, ownValue);
+        const auto [k, added] = addKey(*s, key, ownValue);
         if (added)
-            sections_[index].keys.push_back(ownKey);
+            keys_[k].name = owned_.emplace_back(key);  // the caller's string need not live on
         else
-            v->second = ownValue;
+            keys_[k].value = ownValue;
     }
 
     QStringList sections() const
@@ -318,44 +388,60 @@ public:
     QStringList keys(QStringView section) const
     {
         QStringList out;
-        const auto s = sectionAt_.find(section);
-        if (s == sectionAt_.end())
+        const std::optional<std::uint32_t> s = findSection(section);
+        if (!s)
             return out;
-        const std::vector<QStringView>& names = sections_[s->second].keys;
-        out.reserve(static_cast<qsizetype>(names.size()));
-        for (QStringView k : names)
-            out << k.toString();
+        const std::vector<std::uint32_t>& order = sections_[*s].keys;
+        out.reserve(static_cast<qsizetype>(order.size()));
+        for (std::uint32_t k : order)
+            out << keys_[k].name.toString();
         return out;
     }
 
 private:
     struct Section {
         QStringView name;
-        std::vector<QStringView> keys;  // in the order they were read or set
+        std::vector<std::uint32_t> keys;  // positions in keys_, in the order read or set
     };
-    struct KeyName {
+    struct Key {
         std::uint32_t section;
         QStringView name;
+        QStringView value;
     };
-    struct NameHash {
-        std::size_t operator()(QStringView s) const { return foldedHash(s); }
-        std::size_t operator()(const KeyName& k) const { return foldedHash(k.name, 14695981039346656037ull ^ k.section); }
-    };
-    struct NameEqual {
-        bool operator()(QStringView a, QStringView b) const { return sameName(a, b); }
-        bool operator()(const KeyName& a, const KeyName& b) const { return a.section == b.section && sameName(a.name, b.name); }
-    };
+
+    static std::uint32_t keyHash(std::uint32_t section, QStringView name) { return foldedHash(name, section + 1ull); }
+
+    std::optional<std::uint32_t> findSection(QStringView name) const
+    {
+        return sectionAt_.find(foldedHash(name), [&](std::uint32_t i) { return sameName(sections_[i].name, name); });
+    }
+
     std::pair<std::uint32_t, bool> addSection(QStringView name)
     {
-        const auto [it, added] = sectionAt_.try_emplace(name, static_cast<std::uint32_t>(sections_.size()));
-        if (added)
+        const auto position = static_cast<std::uint32_t>(sections_.size());
+        const auto found = sectionAt_.findOrAdd(foldedHash(name), position, [&](std::uint32_t i) { return sameName(sections_[i].name, name); });
+        if (found.second)
             sections_.push_back({name, {}});
-        return {it->second, added};
+        return found;
+    }
+
+    std::pair<std::uint32_t, bool> addKey(std::uint32_t section, QStringView name, QStringView value)
+    {
+        const auto position = static_cast<std::uint32_t>(keys_.size());
+        const auto found = keyAt_.findOrAdd(keyHash(section, name), position, [&](std::uint32_t i) {
+            return keys_[i].section == section && sameName(keys_[i].name, name);
+        });
+        if (found.second) {
+            keys_.push_back({section, name, value});
+            sections_[section].keys.push_back(position);
+        }
+        return found;
     }
 
     std::vector<Section> sections_;
-    std::unordered_map<QStringView, std::uint32_t, NameHash, NameEqual> sectionAt_;
-    std::unordered_map<KeyName, QStringView, NameHash, NameEqual> values_;
+    SlotTable sectionAt_;
+    std::vector<Key> keys_;
+    SlotTable keyAt_;
     std::deque<QString> owned_;  // names and values set in memory, which the views above point into
 };
 
