@@ -8,6 +8,7 @@
 #include "platform/Cp1252.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -75,18 +76,23 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
-// Equal for names sameName matches: FNV-1a over the folded code units, its bits mixed at the end
-// so that the low ones (which pick the slot) depend on every character.
+// Equal for names sameName matches: FNV-1a over the folded code units, started from the process's
+// random hash seed (a file is untrusted: names chosen to collide under a fixed start would make
+// every lookup walk them all again), its bits mixed at the end so that the low ones, which pick
+// the slot, depend on every character. Far cheaper than qHash's SipHash for the short names here.
 std::uint32_t foldedHash(QStringView name, std::uint64_t seed = 0)
 {
-    std::uint64_t h = 14695981039346656037ull ^ seed;
+    static const std::uint64_t start = 14695981039346656037ull ^ static_cast<std::uint64_t>(QHashSeed::globalSeed());
+    std::uint64_t h = start ^ (seed * 0x9E3779B97F4A7C15ull);
     for (QChar c : name) {
         h ^= foldChar(c.unicode());
         h *= 1099511628211ull;
     }
-    h ^= h >> 32;
-    h *= 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
     return static_cast<std::uint32_t>(h);
 }
 
