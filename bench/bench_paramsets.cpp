@@ -1,5 +1,7 @@
 // ListParameterSets over a folder of 60 parameter sets (goal: at most 20 ms): the folder scan and
 // file reading alone, and the feature filling CbConfigFiles and ParameterSetPaths of the main form.
+// With one set just under the 1 MB limit beside them, the list (read at every start) may take at
+// most 50 ms more.
 #include "ui/MainContext.h"
 #include "bench/support/BenchSupport.h"
 #include "ui/MainState.h"
@@ -55,6 +57,25 @@ void BM_ListParameterSetsLogic(benchmark::State& state)
     }
 }
 
+void BM_ListParameterSetsWithOneOf1MB(benchmark::State& state)
+{
+    SetFolder folder;
+    {
+        QByteArray big = "[Parameter]\r\nKennung=0x00000201\r\nText=Grosser Satz\r\n";
+        for (int i = 0; big.size() < 1024 * 1024 - 20; ++i)
+            big += "X" + QByteArray::number(i).rightJustified(6, '0') + "=" + QByteArray::number(i) + "\r\n";
+        QFile f(folder.dir.filePath(QStringLiteral("big.tcf")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(big);
+    }
+    for (auto _ : state) {
+        const ParameterSetListing l = listParameterSets(folder.dir.path());
+        if (l.entries.size() != 50 || l.entries.front().text != QStringLiteral("Grosser Satz"))
+            state.SkipWithError("the large set must be listed first of 50");
+        benchmark::DoNotOptimize(l.entries.data());
+    }
+}
+
 void BM_ListParameterSetsFeature(benchmark::State& state)
 {
     SetFolder folder;
@@ -80,5 +101,6 @@ void BM_ListParameterSetsFeature(benchmark::State& state)
 }
 
 BENCHMARK(BM_ListParameterSetsLogic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListParameterSetsWithOneOf1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListParameterSetsFeature)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -1,45 +1,47 @@
-// Profile: SimpleIni reads what a Windows profile reader would see (the lines it never looks at
-// are blanked for it); saving edits the file's own lines, so that everything a save does not
-// change stays exactly as it was, line ends and encoding included.
+// Profile: one pass over the decoded text indexes what a Windows profile reader would see
+// (names hashed, values left where they stand in the text), so a file of any shape reads in
+// linear time; saving edits the file's own lines, so that everything a save does not change stays
+// exactly as it was, line ends and encoding included.
 #include "platform/Profile.h"
 
 #include "platform/CheckedFileWriter.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
-#include <QSet>
-// We decode and encode the file ourselves (UTF-8, Windows-1252 or UTF-16), so SimpleIni sees UTF-8 only.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <QHashFunctions>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
-#include <list>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 namespace {
-// How SimpleIni sees a line, so that editing the lines and reading through SimpleIni agree.
+// How a line reads: editing the lines and reading them must agree on this.
 struct LineKind {
     enum { Other, Section, Key } kind = Other;
-    QString name;  // section or key name, trimmed
+    QStringView name;  // section or key name, trimmed; a view into the line
+    qsizetype equals = -1;  // of a key: where its "=" stands in the line
 };
 
 bool isIniSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-// Blanks as SimpleIni trims them (not Qt's wider notion of white space).
-QString iniTrimmed(QStringView text)
+// Blanks as the profile functions trim them (not Qt's wider notion of white space).
+QStringView iniTrimmedView(QStringView text)
 {
     qsizetype b = 0, e = text.size();
     while (b < e && isIniSpace(text[b]))
         ++b;
     while (e > b && isIniSpace(text[e - 1]))
         --e;
-    return text.mid(b, e - b).toString();
+    return text.mid(b, e - b);
 }
 
-LineKind classify(const QString& line)
+QString iniTrimmed(QStringView text) { return iniTrimmedView(text).toString(); }
+
+LineKind classify(QStringView line)
 {
     qsizetype i = 0;
     while (i < line.size() && isIniSpace(line[i]))
@@ -50,39 +52,113 @@ LineKind classify(const QString& line)
         const qsizetype close = line.indexOf(QLatin1Char(']'), i + 1);
         if (close < 0)
             return {};
-        return {LineKind::Section, iniTrimmed(QStringView(line).mid(i + 1, close - i - 1))};
+        return {LineKind::Section, iniTrimmedView(line.mid(i + 1, close - i - 1))};
     }
     const qsizetype eq = line.indexOf(QLatin1Char('='), i);
     if (eq < 0)
         return {};
-    const QString key = iniTrimmed(QStringView(line).mid(i, eq - i));
+    const QStringView key = iniTrimmedView(line.mid(i, eq - i));
     if (key.isEmpty())
         return {};
-    return {LineKind::Key, key};
+    return {LineKind::Key, key, eq};
 }
 
-// SimpleIni folds only A..Z; a wider folding would match names that it keeps apart.
-bool sameName(const QString& a, const QString& b)
+// Names fold A..Z only; a wider folding would match names that the profile functions keep apart.
+char16_t foldChar(char16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c - 'A' + 'a') : c; }
+
+bool sameName(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
-    const auto fold = [](char16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c - 'A' + 'a') : c; };
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (fold(a[i].unicode()) != fold(b[i].unicode()))
+        if (foldChar(a[i].unicode()) != foldChar(b[i].unicode()))
             return false;
     return true;
 }
 
-// The key under which sameName finds a name: equal for names it matches, so that names seen can
-// be looked up in a hash instead of compared one by one.
-QString foldedName(const QString& name)
+// Equal for names sameName matches: FNV-1a over the folded code units, started from the process's
+// random hash seed (a file is untrusted: names chosen to collide under a fixed start would make
+// every lookup walk them all again), its bits mixed at the end so that the low ones, which pick
+// the slot, depend on every character. Far cheaper than qHash's SipHash for the short names here.
+std::uint32_t foldedHash(QStringView name, std::uint64_t seed = 0)
 {
-    QString out = name;
-    for (QChar& c : out)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(static_cast<char16_t>(c.unicode() - 'A' + 'a'));
-    return out;
+    static const std::uint64_t start = 14695981039346656037ull ^ static_cast<std::uint64_t>(QHashSeed::globalSeed());
+    std::uint64_t h = start ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (QChar c : name) {
+        h ^= foldChar(c.unicode());
+        h *= 1099511628211ull;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
 }
+
+// A hash table of positions in a vector kept elsewhere (open addressing, at most half full): one
+// allocation per doubling instead of one per name.
+class SlotTable {
+public:
+    // The position of the entry equal(position) accepts, if there is one.
+    template <class Equal>
+    std::optional<std::uint32_t> find(std::uint32_t hash, Equal equal) const
+    {
+        if (slots_.empty())
+            return std::nullopt;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.position == 0)
+                return std::nullopt;
+            if (s.hash == hash && equal(s.position - 1))
+                return s.position - 1;
+        }
+    }
+
+    // The position of an equal entry, or position after recording it (second: whether it was new).
+    template <class Equal>
+    std::pair<std::uint32_t, bool> findOrAdd(std::uint32_t hash, std::uint32_t position, Equal equal)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.position == 0) {
+                s = {position + 1, hash};
+                ++used_;
+                return {position, true};
+            }
+            if (s.hash == hash && equal(s.position - 1))
+                return {s.position - 1, false};
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t position = 0;  // position + 1; 0 for a free slot
+        std::uint32_t hash = 0;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.position == 0)
+                continue;
+            std::size_t i = s.hash & mask;
+            while (slots_[i].position != 0)
+                i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
 
 bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
 
@@ -103,10 +179,16 @@ QString onDisk(const QString& value)
     return value;
 }
 
+// The value as readString gives it, from the value as it stands in the file (blanks trimmed).
+QString readerValue(QStringView stored)
+{
+    return unquoted(stored.trimmed().toString());
+}
+
 // The value a reader takes from a key line.
 QString lineValue(const QString& line)
 {
-    return unquoted(iniTrimmed(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1)).trimmed());
+    return readerValue(iniTrimmedView(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1)));
 }
 
 // One line of the file with its own line end ("\r\n", "\n", "\r", or empty for a last line without).
@@ -173,7 +255,7 @@ void applyToLines(Lines& lines, const QString& section, const QString& key, cons
         Line& line = lines[static_cast<std::size_t>(i)];
         const LineKind k = classify(line.text);
         if (k.kind == LineKind::Section) {
-            current = k.name;
+            current = k.name.toString();
             inFirst = !seenFirst && sameName(current, section);
             if (inFirst) {
                 seenFirst = true;
@@ -187,7 +269,7 @@ void applyToLines(Lines& lines, const QString& section, const QString& key, cons
             if (inFirst)
                 inFirstHasKey = true;
             if (lineValue(line.text) != value)
-                line.text = k.name + QLatin1Char('=') + onDisk(value);
+                line.text = k.name.toString() + QLatin1Char('=') + onDisk(value);
         }
     }
     if (inFirstHasKey)
@@ -207,50 +289,6 @@ void applyToLines(Lines& lines, const QString& section, const QString& key, cons
     }
     lines.push_back({QLatin1Char('[') + section + QLatin1Char(']'), newEnd});
     lines.push_back(entry());
-}
-
-// The lines a Windows profile reader looks at, the others blanked: entries before the first
-// section (they belong to none), every repeated section with all its lines, every repeated key
-// of a section, and "[" lines without "]" (SimpleIni would open a section there; the profile
-// functions stay in the section they are in).
-std::string readerView(const Lines& lines)
-{
-    QStringList view;
-    view.reserve(static_cast<qsizetype>(lines.size()));
-    QSet<QString> seenSections;
-    QSet<QString> seenKeys;
-    bool inSection = false;
-    bool skipping = true;
-    // Whether name was seen before; records it if not.
-    const auto seen = [](QSet<QString>& names, const QString& name) {
-        const qsizetype before = names.size();
-        names.insert(foldedName(name));
-        return names.size() == before;
-    };
-    for (const Line& line : lines) {
-        const LineKind k = classify(line.text);
-        if (k.kind == LineKind::Section) {
-            inSection = true;
-            skipping = seen(seenSections, k.name);
-            if (!skipping)
-                seenKeys.clear();
-            view << (skipping ? QString() : line.text);
-            continue;
-        }
-        if (!inSection || skipping) {
-            view << QString();
-            continue;
-        }
-        if (k.kind == LineKind::Key) {
-            if (seen(seenKeys, k.name)) {
-                view << QString();
-                continue;
-            }
-        }
-        const QString start = iniTrimmed(line.text);
-        view << ((start.startsWith(QLatin1Char('[')) && !start.contains(QLatin1Char(']'))) ? QString() : line.text);
-    }
-    return view.join(QLatin1Char('\n')).toStdString();
 }
 
 // Code units as they stand, unpaired surrogates included, so a save gives back the same bytes.
@@ -282,23 +320,164 @@ std::string toUtf16(const QString& text, bool bigEndian)
     return out;
 }
 
+// What a Windows profile reader sees of a file: the first section of each name with the first key
+// of each name in it; entries before the first section belong to none. Names and values are views
+// into the decoded text (or into values set since), so reading allocates per table, not per line.
+class ReaderIndex {
+public:
+    // Indexes text, which must outlive the index and stay unchanged.
+    void load(QStringView text)
+    {
+        bool inSection = false;
+        bool skipping = true;  // in a repeated section: its lines are not looked at
+        std::uint32_t current = 0;
+        const qsizetype n = text.size();
+        qsizetype start = 0;
+        while (start < n) {
+            qsizetype end = start;
+            while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+                ++end;
+            const QStringView line = text.mid(start, end - start);
+            start = end + 1;
+            if (end + 1 < n && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
+                ++start;
+            const LineKind k = classify(line);
+            if (k.kind == LineKind::Section) {
+                inSection = true;
+                const auto [index, added] = addSection(k.name);
+                skipping = !added;
+                current = index;
+                continue;
+            }
+            // Other lines hold nothing to read; a "[" line without "]" opens no section either.
+            if (inSection && !skipping && k.kind == LineKind::Key)
+                addKey(current, k.name, iniTrimmedView(line.mid(k.equals + 1)));
+        }
+    }
+
+    // The value as it stands in the file (blanks trimmed), or nothing for a missing key.
+    std::optional<QStringView> value(QStringView section, QStringView key) const
+    {
+        const std::optional<std::uint32_t> s = findSection(section);
+        if (!s)
+            return std::nullopt;
+        const std::optional<std::uint32_t> k =
+            keyAt_.find(keyHash(*s, key), [&](std::uint32_t i) { return keys_[i].section == *s && sameName(keys_[i].name, key); });
+        if (!k)
+            return std::nullopt;
+        return keys_[*k].value;
+    }
+
+    // Sets a value in memory: an existing key keeps its place and name; a new one goes last.
+    void set(const QString& section, const QString& key, const QString& stored)
+    {
+        std::optional<std::uint32_t> s = findSection(section);
+        if (!s)
+            s = addSection(owned_.emplace_back(section)).first;
+        const QString& ownValue = owned_.emplace_back(stored);
+        const auto [k, added] = addKey(*s, key, ownValue);
+        if (added)
+            keys_[k].name = owned_.emplace_back(key);  // the caller's string need not live on
+        else
+            keys_[k].value = ownValue;
+    }
+
+    QStringList sections() const
+    {
+        QStringList out;
+        out.reserve(static_cast<qsizetype>(sections_.size()));
+        for (const Section& s : sections_)
+            out << s.name.toString();
+        return out;
+    }
+
+    QStringList keys(QStringView section) const
+    {
+        QStringList out;
+        const std::optional<std::uint32_t> s = findSection(section);
+        if (!s)
+            return out;
+        const std::vector<std::uint32_t>& order = sections_[*s].keys;
+        out.reserve(static_cast<qsizetype>(order.size()));
+        for (std::uint32_t k : order)
+            out << keys_[k].name.toString();
+        return out;
+    }
+
+private:
+    struct Section {
+        QStringView name;
+        std::vector<std::uint32_t> keys;  // positions in keys_, in the order read or set
+    };
+    struct Key {
+        std::uint32_t section;
+        QStringView name;
+        QStringView value;
+    };
+
+    static std::uint32_t keyHash(std::uint32_t section, QStringView name) { return foldedHash(name, section + 1ull); }
+
+    std::optional<std::uint32_t> findSection(QStringView name) const
+    {
+        return sectionAt_.find(foldedHash(name), [&](std::uint32_t i) { return sameName(sections_[i].name, name); });
+    }
+
+    std::pair<std::uint32_t, bool> addSection(QStringView name)
+    {
+        const auto position = static_cast<std::uint32_t>(sections_.size());
+        const auto found = sectionAt_.findOrAdd(foldedHash(name), position, [&](std::uint32_t i) { return sameName(sections_[i].name, name); });
+        if (found.second)
+            sections_.push_back({name, {}});
+        return found;
+    }
+
+    std::pair<std::uint32_t, bool> addKey(std::uint32_t section, QStringView name, QStringView value)
+    {
+        const auto position = static_cast<std::uint32_t>(keys_.size());
+        const auto found = keyAt_.findOrAdd(keyHash(section, name), position, [&](std::uint32_t i) {
+            return keys_[i].section == section && sameName(keys_[i].name, name);
+        });
+        if (found.second) {
+            keys_.push_back({section, name, value});
+            sections_[section].keys.push_back(position);
+        }
+        return found;
+    }
+
+    std::vector<Section> sections_;
+    SlotTable sectionAt_;
+    std::vector<Key> keys_;
+    SlotTable keyAt_;
+    std::deque<QString> owned_;  // names and values set in memory, which the views above point into
+};
+
 }  // namespace
 
 struct Profile::Impl {
-    CSimpleIniA ini{true /*UTF-8*/, false /*multi-key*/, false /*multi-line*/};
+    // The decoded file as it was read; the index points into it.
+    QString text;
+    ReaderIndex index;
     // The file as it was read (or last saved), line by line: a save edits these lines instead of
     // regenerating the file, so comments, blank lines and everything else stay as they were.
-    Lines lines;
-    QString newline = QStringLiteral("\n");
+    // Split only when a save needs them: reading has no use for them.
+    mutable std::optional<Lines> lines;
+    mutable QString newline = QStringLiteral("\n");
     Encoding encoding = Encoding::Ansi;
     struct Change {
         QString section, key, value;
     };
     std::vector<Change> pending;
 
+    const Lines& fileLines() const
+    {
+        if (!lines)
+            lines = splitLines(text, newline);
+        return *lines;
+    }
+
     Lines withChanges() const
     {
-        Lines out = lines;
+        Lines out = fileLines();
         for (const Change& c : pending)
             applyToLines(out, c.section, c.key, c.value, newline);
         return out;
@@ -381,9 +560,8 @@ Profile::Profile(QString path) : path_(std::move(path)), impl_(std::make_unique<
         // it would spoil the first line.
         text = decodeTextFile(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
     }
-    impl_->lines = splitLines(text, impl_->newline);
-    const std::string view = readerView(impl_->lines);
-    impl_->ini.LoadData(view.data(), view.size());
+    impl_->text = std::move(text);
+    impl_->index.load(impl_->text);
 }
 
 Profile::~Profile() = default;
@@ -395,15 +573,15 @@ Profile::Encoding Profile::encoding() const
 
 bool Profile::hasKey(const QString& section, const QString& key) const
 {
-    return impl_->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr) != nullptr;
+    return impl_->index.value(section, key).has_value();
 }
 
 QString Profile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const char* v = impl_->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    const std::optional<QStringView> v = impl_->index.value(section, key);
     if (!v)
         return defaultValue;
-    return unquoted(QString::fromUtf8(v).trimmed());
+    return readerValue(*v);
 }
 
 int Profile::readInt(const QString& section, const QString& key, int defaultValue) const
@@ -429,24 +607,12 @@ int Profile::readInt(const QString& section, const QString& key, int defaultValu
 
 QStringList Profile::sections() const
 {
-    CSimpleIniA::TNamesDepend names;
-    impl_->ini.GetAllSections(names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
-    QStringList out;
-    for (const auto& n : names)
-        out << QString::fromUtf8(n.pItem);
-    return out;
+    return impl_->index.sections();
 }
 
 QStringList Profile::keys(const QString& section) const
 {
-    CSimpleIniA::TNamesDepend names;
-    impl_->ini.GetAllKeys(section.toUtf8().constData(), names);
-    names.sort(CSimpleIniA::Entry::LoadOrder());
-    QStringList out;
-    for (const auto& n : names)
-        out << QString::fromUtf8(n.pItem);
-    return out;
+    return impl_->index.keys(section);
 }
 
 void Profile::setString(const QString& section, const QString& key, const QString& value)
@@ -458,7 +624,7 @@ void Profile::setString(const QString& section, const QString& key, const QStrin
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
             c = QLatin1Char(' ');
     const QString trimmed = iniTrimmed(single);
-    impl_->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), onDisk(trimmed).toUtf8().constData());
+    impl_->index.set(section, key, onDisk(trimmed));
     impl_->pending.push_back({iniTrimmed(section), iniTrimmed(key), trimmed});
 }
 
