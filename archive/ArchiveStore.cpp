@@ -181,6 +181,8 @@ ArchiveStore::ArchiveStore(QString location, std::unique_ptr<SqlDialect> dialect
 ArchiveStore::~ArchiveStore()
 {
     QMutexLocker lock(&connectionsMutex());
+    // Statements go before their connections.
+    prepared_.clear();
     for (const QString& name : QSqlDatabase::connectionNames()) {
         if (!name.startsWith(connectionBase_ + QLatin1Char('-')))
             continue;
@@ -209,10 +211,35 @@ bool ArchiveStore::failFrom(const QSqlError& error) const
     if (e == ArchiveError::CannotOpen && dialect_->isPostgres()) {
         QMutexLocker lock(&connectionsMutex());
         const QString name = connectionBase_ + QLatin1Char('-') + QString::number(threadNumber());
-        if (QSqlDatabase::contains(name))
+        if (QSqlDatabase::contains(name)) {
+            std::erase_if(prepared_, [&name](const auto& entry) { return entry.first.first == name; });
             QSqlDatabase::database(name, false).close();
+        }
     }
     return fail(e, error.text());
+}
+
+QSqlQuery* ArchiveStore::preparedQuery(const QSqlDatabase& db, const QString& sql) const
+{
+    const std::pair<QString, QString> key{db.connectionName(), sql};
+    {
+        QMutexLocker lock(&connectionsMutex());
+        if (const auto it = prepared_.find(key); it != prepared_.end())
+            return it->second.get();
+    }
+    auto q = std::make_unique<QSqlQuery>(db);
+    if (!q->prepare(sql)) {
+        failFrom(q->lastError());
+        return nullptr;
+    }
+    QMutexLocker lock(&connectionsMutex());
+    return prepared_.insert_or_assign(key, std::move(q)).first->second.get();
+}
+
+void ArchiveStore::dropPreparedQueries(const QString& connection) const
+{
+    QMutexLocker lock(&connectionsMutex());
+    std::erase_if(prepared_, [&connection](const auto& entry) { return entry.first.first == connection; });
 }
 
 QSqlDatabase ArchiveStore::database() const
@@ -528,39 +555,46 @@ StoreOutcome ArchiveStore::storeCycle(const QString& serial, const QString& day,
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral(
+    const QSqlDatabase db = database();
+    QSqlQuery* const query = preparedQuery(db, QStringLiteral(
         "INSERT INTO cycles(serial, day, name, hash, size, data, recorded, counter, motor_time_ms, switch_off_value, "
         "error_bits, warning_bits, green_from, green_to, yellow_from, yellow_to, voltage, temperature, revolution_ms, "
         "peak, rise_ms, rise_rate, verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT(serial, day, name, hash) DO NOTHING"));
-    q.addBindValue(serial);
-    q.addBindValue(day);
-    q.addBindValue(name);
-    q.addBindValue(hash);
-    q.addBindValue(static_cast<int>(bytes.size()));
-    q.addBindValue(bytes);
-    q.addBindValue(recordedText(*header));
-    q.addBindValue(qint64(header->CycleCounter));
-    q.addBindValue(header->MotorTimeMs);
-    q.addBindValue(int(header->SwitchOffWorkValue));
-    q.addBindValue(int(header->ErrorFlags));
-    q.addBindValue(int(header->WarningFlags));
-    q.addBindValue(int(header->bands.GreenFrom));
-    q.addBindValue(int(header->bands.GreenTo));
-    q.addBindValue(int(header->bands.YellowFrom));
-    q.addBindValue(int(header->bands.YellowTo));
-    q.addBindValue(header->BatteryVoltage10 / 10.0);
-    q.addBindValue(double(header->chipTemperature()));
-    q.addBindValue(int(header->RevolutionTimeMs));
-    q.addBindValue(features.peak);
-    q.addBindValue(features.riseMs ? QVariant(*features.riseMs) : QVariant(QMetaType::fromType<int>()));
-    q.addBindValue(features.riseRate ? QVariant(*features.riseRate) : QVariant(QMetaType::fromType<double>()));
-    q.addBindValue(QString::fromLatin1(verdictCsvWord(judged->verdict)));
+    if (!query)
+        return StoreOutcome::Failed;
+    QSqlQuery& q = *query;
+    int at = 0;
+    const auto bind = [&q, &at](const QVariant& v) { q.bindValue(at++, v); };
+    bind(serial);
+    bind(day);
+    bind(name);
+    bind(hash);
+    bind(static_cast<int>(bytes.size()));
+    bind(bytes);
+    bind(recordedText(*header));
+    bind(qint64(header->CycleCounter));
+    bind(header->MotorTimeMs);
+    bind(int(header->SwitchOffWorkValue));
+    bind(int(header->ErrorFlags));
+    bind(int(header->WarningFlags));
+    bind(int(header->bands.GreenFrom));
+    bind(int(header->bands.GreenTo));
+    bind(int(header->bands.YellowFrom));
+    bind(int(header->bands.YellowTo));
+    bind(header->BatteryVoltage10 / 10.0);
+    bind(double(header->chipTemperature()));
+    bind(int(header->RevolutionTimeMs));
+    bind(features.peak);
+    bind(features.riseMs ? QVariant(*features.riseMs) : QVariant(QMetaType::fromType<int>()));
+    bind(features.riseRate ? QVariant(*features.riseRate) : QVariant(QMetaType::fromType<double>()));
+    bind(QString::fromLatin1(verdictCsvWord(judged->verdict)));
     // One statement: SQLite and PostgreSQL each make it one transaction, so a killed program
     // leaves the cycle stored whole or not at all.
     if (!q.exec()) {
-        failFrom(q.lastError());
+        const QSqlError e = q.lastError();
+        dropPreparedQueries(db.connectionName());
+        failFrom(e);
         return StoreOutcome::Failed;
     }
     return q.numRowsAffected() > 0 ? StoreOutcome::Added : StoreOutcome::AlreadyStored;

@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 class SqlDialect;
 
 // The file name of the embedded archive in the app folder.
@@ -174,12 +177,20 @@ private:
     bool fail(ArchiveError error, const QString& detail) const;
     bool failFrom(const class QSqlError& error) const;
     bool migrate();
+    // The calling thread's statement for sql, prepared once per connection: sync stores one cycle
+    // after another, and a server answers every prepare (and its release) at a round trip of its own.
+    // Null when it cannot be prepared (the failure recorded).
+    QSqlQuery* preparedQuery(const QSqlDatabase& db, const QString& sql) const;
+    // Forgets the statements of a connection that is closed or whose statement failed.
+    void dropPreparedQueries(const QString& connection) const;
 
     QString location_;
     QString connectionBase_;
     std::unique_ptr<SqlDialect> dialect_;
     mutable ArchiveError lastError_ = ArchiveError::None;
     mutable QString lastErrorDetail_;
+    // By connection name and statement text; guarded by the connections' mutex.
+    mutable std::map<std::pair<QString, QString>, std::unique_ptr<QSqlQuery>> prepared_;
 };
 
 // The text-table message for an error in the language, naming the location.

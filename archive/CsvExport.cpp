@@ -128,7 +128,7 @@ CsvResult exportCsv(ArchiveStore& store, const QString& serial, const QDate& fro
         QString row;
         row.reserve(160);
         row += csvField(c.serial, s) + s + c.day + s + csvField(c.name, s) + s +
-               c.recorded.date().toString(Qt::ISODate) + s + c.recorded.time().toString(QStringLiteral("HH:mm:ss")) + s +
+               c.recorded.date().toString(Qt::ISODate) + s + c.recorded.time().toString(Qt::ISODate) + s +
                QString::number(c.counter) + s + QString::number(c.motorTimeMs) + s + QString::number(c.switchOffValue) +
                s + QString::number(c.peak) + s + number(c.voltage, 1, f) + s + QString::number(qRound(c.temperature)) +
                s + QString::number(c.revolutionMs) + s + csvField(bitTexts(ErrorBits, c.errorBits, f.language), s) + s +
