@@ -148,14 +148,14 @@ namespace {
 // A tool whose search never ends: every step names a new file.
 struct EndlessSearch final : ScriptedHidPlatform {
     int named = 0;
-    bool getFeatureReport(Handle, HidReportBytes& report) override
+    int getFeatureReport(Handle, HidReportBytes& report) override
     {
         report.fill(0);
         report[1] = 0x37;
         report[2] = 1;
         const QByteArray name = QByteArray::number(named++).rightJustified(6, '0');
         std::copy(name.begin(), name.end(), report.begin() + 3);
-        return true;
+        return static_cast<int>(report.size());
     }
 };
 }  // namespace
