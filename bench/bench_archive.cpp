@@ -183,7 +183,7 @@ void BM_MultiCycleReport20FromArchive(benchmark::State& state)
     });
     report.setCaptions({QStringLiteral("Title"), QStringLiteral("Betriebsstunden:"), QStringLiteral("Akkuspannung:"),
                         QStringLiteral("Abschaltdrehzahl:"), QStringLiteral("Abschaltarbeitswert:"),
-                        QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt")});
+                        QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt"), 0});
     for (auto _ : state) {
         report.setReportPaths(paths);
         const report::PreparedReport out = report.makeReport()->prepare(QDateTime(QDate(2026, 12, 10), QTime(10, 0)));

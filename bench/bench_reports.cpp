@@ -90,7 +90,7 @@ void BM_MultiCycleReport20WithUsbTiming(benchmark::State& state)
     MultiCycleReport report(link, values, {picture, chart});
     report.setCaptions({QStringLiteral("Title"), QStringLiteral("Betriebsstunden:"), QStringLiteral("Akkuspannung:"),
                         QStringLiteral("Abschaltdrehzahl:"), QStringLiteral("Abschaltarbeitswert:"),
-                        QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt")});
+                        QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt"), 0});
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         report.setReportPaths(paths);
@@ -183,7 +183,7 @@ void BM_DayReport20000CyclesPdf(benchmark::State& state)
         report.setReportPaths(paths);
         report.setCaptions({QStringLiteral("Title"), QStringLiteral("Betriebsstunden:"), QStringLiteral("Akkuspannung:"),
                             QStringLiteral("Abschaltdrehzahl:"), QStringLiteral("Abschaltarbeitswert:"),
-                            QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt")});
+                            QStringLiteral("nicht gelesen"), QStringLiteral("Datei beschädigt"), 0});
         const auto engine = report.makeReport();
         const report::ReportExportResult r =
             report::exportReportPdf(engine->stream(Now), dir.filePath(QStringLiteral("day.pdf")), QStringLiteral("Title"));
@@ -206,7 +206,8 @@ void BM_PreviewOpenOnePage(benchmark::State& state)
         snapshot.set(static_cast<ChartSnapshot::Field>(i), QStringLiteral("Gesamtzählerstand: 0h:59m"));
     QImage picture(633, 281, QImage::Format_RGB32);
     picture.fill(QColor(128, 255, 128));
-    const SingleCycleReportData data{QStringLiteral("Analysesoftware"), {QStringLiteral("Kommentar")}, picture};
+    const SingleCycleReportData data{QStringLiteral("Analysesoftware"), {QStringLiteral("Kommentar")}, picture,
+                                     Verdict::Ok, 0};
     NoPrompts prompts;
     report::PrintTarget noPrinter;
     for (auto _ : state) {

@@ -228,7 +228,8 @@ int singleCycleReport(const ToolFacts& facts, const ReportOptions& o)
     for (const auto& [field, value] : fields)
         s.set(field, value);
 
-    const SingleCycleReportData data{windowTitle(lang), o.comment, picture};
+    const SingleCycleReportData data{windowTitle(lang), o.comment, picture,
+                                     judgeCycle(*drawn.file, drawn.highestSample), lang};
     const report::PreparedReport prepared = frxPrintSingle(s, data)->prepare();
     return write(report::pageStream(prepared), o, windowTitle(lang));
 }
@@ -265,7 +266,7 @@ int multiCycle(TUsbHidInterface& link, const ReportOptions& o, ArchiveStore* arc
     const auto text = [&o](int id) { return LangText(o.language, id); };
     report.setCaptions({windowTitle(o.language), text(Txt::MotorTimeCaption), text(Txt::VoltageCaption),
                         text(Txt::RevolutionCaption), text(Txt::WorkValueCaption), text(TextId::ReportCycleUnreadMark),
-                        text(TextId::ReportCycleDamagedMark)});
+                        text(TextId::ReportCycleDamagedMark), o.language});
     // Page by page: each page is drawn, written and forgotten before the next is laid out, so a day
     // of thousands of cycles needs the memory of one page.
     const std::unique_ptr<report::Report> engine = report.makeReport();

@@ -4,6 +4,7 @@
 #include "curves/CycleFile.h"
 #include "curves/MeasuredData.h"
 #include "curves/PrintPicture.h"
+#include "curves/SingleCycleReport.h"
 #include "link/Usbhidinterface.h"
 
 #include <QBuffer>
@@ -76,6 +77,7 @@ void MultiCycleReport::markUnread(int recNo)
     values_.ReportRevolution.clear();
     values_.ReportWorkValue.clear();
     values_.ReportVoltage.clear();
+    values_.ReportVerdict.reset();
     target_.picture = markedEmptyPlot(chartImageInfo(ChartImage::PrintImgReport).formSize, captions_.unreadMark);
     if (onPictureDrawn)
         onPictureDrawn();
@@ -123,6 +125,8 @@ void MultiCycleReport::takeRecord(int recNo)
     values_.ReportRevolution = formatRevolution(f->RevolutionTimeMs);
     values_.ReportWorkValue = QStringLiteral("%1%").arg(f->SwitchOffWorkValue);
     values_.ReportVoltage = formatVoltage10(f->BatteryVoltage10);
+    // A damaged cycle is not judged by the values of its header.
+    values_.ReportVerdict = Verdict::Unknown;
 
     const QSize formSize = chartImageInfo(ChartImage::PrintImgReport).formSize;
     if (read.state == CycleRead::Damaged) {
@@ -131,6 +135,8 @@ void MultiCycleReport::takeRecord(int recNo)
         QImage work = target_.picture.size() == formSize ? target_.picture : resizedKeeping(target_.picture, formSize);
         const DrawResult r = drawCycle(work, ChartImage::PrintImgReport, buffer, size, target_.chart);
         target_.picture = r.outcome == DrawOutcome::Drawn ? work : markedEmptyPlot(formSize, captions_.damagedMark);
+        if (r.outcome == DrawOutcome::Drawn)
+            values_.ReportVerdict = judgeCycle(*r.file, r.highestSample);
     }
     if (onPictureDrawn)
         onPictureDrawn();
@@ -167,6 +173,8 @@ QString MultiCycleReport::frxPrintReportGetValue(int recNo, const QString& name)
     if (is("LblAbschDZ")) return values_.ReportRevolution;
     if (is("CapAbschAW")) return captions_.abschaltAw;
     if (is("LblAbschAW")) return values_.ReportWorkValue;
+    if (is("CapBewertung")) return verdictReportCaption(values_.ReportVerdict, captions_.languageIndex);
+    if (is("LblBewertung")) return verdictReportWord(values_.ReportVerdict, captions_.languageIndex);
     return QStringLiteral("[ERROR]");
 }
 
@@ -174,6 +182,8 @@ void MultiCycleReport::frxPrintReportBeforePrint(report::ReportObject& object) c
 {
     if (object.name == QLatin1String("Picture1"))
         object.picture = target_.picture;
+    else if (object.name == QLatin1String("ShpBewertung"))
+        paintVerdictMark(object, values_.ReportVerdict);
 }
 
 std::unique_ptr<report::Report> MultiCycleReport::makeReport()

@@ -5,6 +5,7 @@
 
 #include "curves/ChartRenderer.h"
 #include "curves/CycleFile.h"
+#include "curves/Verdict.h"
 #include "report/Report.h"
 
 #include <QIODevice>
@@ -22,6 +23,8 @@ class TUsbHidInterface;
 // The texts of the record last read, kept for the whole program run.
 struct ReportValues {
     QString ReportCounter, ReportDate, ReportMotorTime, ReportRevolution, ReportWorkValue, ReportVoltage;
+    // None for a cycle that could not be read; unknown for one whose header or curve is damaged.
+    std::optional<Verdict> ReportVerdict;
     // The data-set record these belong to; none at program start and at the start of every report.
     std::optional<int> ReportRecord;
 };
@@ -36,6 +39,8 @@ struct MultiCycleCaptions {
     // The marks of a block whose cycle could not be read, or whose file header is invalid.
     QString unreadMark;
     QString damagedMark;
+    // The language of the verdict's caption and word.
+    std::uint32_t languageIndex = 0;
 };
 
 // How a record's cycle came back from the tool.
@@ -66,7 +71,8 @@ public:
     // is read (once per report: the second pass takes what the first read) and the values and the
     // picture follow it; then the name is answered, "[ERROR]" for names the report does not know.
     QString frxPrintReportGetValue(int recNo, const QString& name);
-    // The object named "Picture1" (exactly) gets the bitmap of PrintImgReport.
+    // The object named "Picture1" (exactly) gets the bitmap of PrintImgReport, "ShpBewertung" the
+    // colour of the record's verdict.
     void frxPrintReportBeforePrint(report::ReportObject& object) const;
 
     // frxPrintReport over DsPrintReport with one record per path, both callbacks bound. The report

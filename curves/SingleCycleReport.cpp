@@ -1,6 +1,8 @@
 // Values and picture of the single-cycle report.
 #include "curves/SingleCycleReport.h"
 
+#include "texts/JudgementTexts.h"
+
 #include <stdexcept>
 
 QString frxPrintSingleGetValue(const QString& name, const ChartSnapshot& snapshot, const SingleCycleReportData& data)
@@ -31,6 +33,10 @@ QString frxPrintSingleGetValue(const QString& name, const ChartSnapshot& snapsho
     for (const auto& [key, field] : fields)
         if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
             return snapshot.get(field);
+    if (name.compare(QLatin1String("CapBewertung"), Qt::CaseInsensitive) == 0)
+        return verdictReportCaption(data.verdict, data.languageIndex);
+    if (name.compare(QLatin1String("LblBewertung"), Qt::CaseInsensitive) == 0)
+        return verdictReportWord(data.verdict, data.languageIndex);
     // The switch-off work value has no place in this report.
     if (name.compare(QLatin1String("CapAbschAw"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("LblAbschAw"), Qt::CaseInsensitive) == 0)
@@ -38,10 +44,27 @@ QString frxPrintSingleGetValue(const QString& name, const ChartSnapshot& snapsho
     return QStringLiteral("!!!Nicht definiert!!!");
 }
 
-void frxPrintSingleBeforePrint(report::ReportObject& object, const QImage& picture)
+QString verdictReportCaption(const std::optional<Verdict>& verdict, std::uint32_t languageIndex)
+{
+    return verdict ? judgementText(languageIndex, JudgementText::CapVerdict) : QString();
+}
+
+QString verdictReportWord(const std::optional<Verdict>& verdict, std::uint32_t languageIndex)
+{
+    return verdict ? verdictText(*verdict, languageIndex) : QString();
+}
+
+void paintVerdictMark(report::ReportObject& object, const std::optional<Verdict>& verdict)
+{
+    object.background = verdict ? verdictColor(*verdict) : QColor();
+}
+
+void frxPrintSingleBeforePrint(report::ReportObject& object, const SingleCycleReportData& data)
 {
     if (object.name == QLatin1String("Picture"))
-        object.picture = picture;
+        object.picture = data.picture;
+    else if (object.name == QLatin1String("ShpBewertung"))
+        paintVerdictMark(object, data.verdict);
 }
 
 std::unique_ptr<report::Report> frxPrintSingle(const ChartSnapshot& snapshot, const SingleCycleReportData& data)
@@ -52,6 +75,6 @@ std::unique_ptr<report::Report> frxPrintSingle(const ChartSnapshot& snapshot, co
     auto r = std::make_unique<report::Report>(std::move(*t));
     r->dataSet().recordCount = 1;
     r->setOnGetValue([&snapshot, &data](const QString& name) { return frxPrintSingleGetValue(name, snapshot, data); });
-    r->setOnBeforePrint([&data](report::ReportObject& o) { frxPrintSingleBeforePrint(o, data.picture); });
+    r->setOnBeforePrint([&data](report::ReportObject& o) { frxPrintSingleBeforePrint(o, data); });
     return r;
 }

@@ -483,7 +483,8 @@ void ArchiveFeature::BtnArchivBerichtClick()
         toolFacts(ctx_.archive->tool(current_->serial).value_or(known),
                   history.empty() ? std::nullopt : std::optional<ArchiveSnapshot>(history.front()));
     const ChartSnapshot snapshot = archivedChartSnapshot(*d.file, facts, language());
-    const SingleCycleReportData data{ctx_.window.windowTitle(), {}, singlePicture_};
+    const SingleCycleReportData data{ctx_.window.windowTitle(), {}, singlePicture_,
+                                     judgeCycle(*d.file, d.highestSample), language()};
     const std::unique_ptr<report::Report> r = frxPrintSingle(snapshot, data);
     showReport(*r);
 }
@@ -526,7 +527,7 @@ void ArchiveFeature::BtnArchivTagesberichtClick()
     multiCycle_->setCaptions({ctx_.window.windowTitle(), ui.CapChartBsMotor->text(), ui.CapChartAkkuspannung->text(),
                               ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text(),
                               LangText(lang, TextId::ReportCycleUnreadMark),
-                              LangText(lang, TextId::ReportCycleDamagedMark)});
+                              LangText(lang, TextId::ReportCycleDamagedMark), lang});
     const std::unique_ptr<report::Report> r = multiCycle_->makeReport();
     std::optional<report::PreparedReport> prepared = report::prepareWithProgress(*r, ctx_.prompts);
     if (!prepared)

@@ -12,7 +12,7 @@
 #include "curves/MeasuredData.h"
 #include "archive/ArchiveRecorder.h"
 #include "archive/ArchiveStore.h"
-#include "archive/Verdict.h"
+#include "curves/Verdict.h"
 #include "texts/JudgementTexts.h"
 #include "curves/PrintLayout.h"
 #include "curves/PrintPicture.h"
@@ -213,6 +213,7 @@ void CurvesFeature::showVerdict(const DrawResult& result)
     capVerdict_->setFont(ui.CapChartSolldruck->font());
     lblVerdict_->setFont(ui.LblChartSolldruck->font());
     const Verdict verdict = judgeCycle(*result.file, result.highestSample);
+    chartVerdict_ = verdict;
     const std::uint32_t lang = ctx_.state.LanguageIndex;
     capVerdict_->setText(judgementText(lang, JudgementText::CapVerdict));
     lblVerdict_->setText(QStringLiteral("<span style=\"color:%1\">&#9632;</span> %2")
@@ -384,7 +385,8 @@ void CurvesFeature::showReport(report::Report& report, QWidget* parent)
 void CurvesFeature::Button1Click()
 {
     DrawCycleChart(currentCyclePath_, ChartImage::PrintImgSingle, true);
-    const SingleCycleReportData data{ctx_.window.windowTitle(), commentLines(), picture(ChartImage::PrintImgSingle)};
+    const SingleCycleReportData data{ctx_.window.windowTitle(), commentLines(), picture(ChartImage::PrintImgSingle),
+                                     chartVerdict_, ctx_.state.LanguageIndex};
     const std::unique_ptr<report::Report> r = frxPrintSingle(snapshot_, data);
     showReport(*r, &ctx_.window);
 }
@@ -412,7 +414,7 @@ void CurvesFeature::showMultiCycleReport(const QStringList& paths, QWidget* pare
     multiCycle_->setCaptions({ctx_.window.windowTitle(), ui.CapChartBsMotor->text(), ui.CapChartAkkuspannung->text(),
                               ui.CapChartAbschaltdrehzahl->text(), ui.CapChartAbschaltAw->text(),
                               LangText(lang, TextId::ReportCycleUnreadMark),
-                              LangText(lang, TextId::ReportCycleDamagedMark)});
+                              LangText(lang, TextId::ReportCycleDamagedMark), lang});
     const std::unique_ptr<report::Report> r = multiCycle_->makeReport();
     std::optional<report::PreparedReport> prepared = report::prepareWithProgress(*r, ctx_.prompts);
     if (!prepared)

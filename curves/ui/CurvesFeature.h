@@ -110,6 +110,8 @@ private:
     QLabel* capVerdict_ = nullptr;
     QLabel* lblVerdict_ = nullptr;
     void showVerdict(const DrawResult& result);
+    // The verdict of the cycle last drawn with its labels: what the single-cycle report shows.
+    std::optional<Verdict> chartVerdict_;
     void markListedCycles();
     QString saveDir_;
     std::array<QImage, 4> images_;

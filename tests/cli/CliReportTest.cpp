@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,9 @@ TEST(CliReport, SingleCycleReportOfTheMostRecentCycleAsPdf)
     for (const char* expected : {"Analysis Software for battery powered", "Power graph", "Counter:", "Serial number:",
                                  "Comment:", "checked by A", "line two"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    // The cycle's verdict in the report's language.
+    static const QRegularExpression verdict(QStringLiteral("Verdict:\\s+(ok|check|not ok|unknown)\\n"));
+    EXPECT_TRUE(verdict.match(text).hasMatch()) << text.toStdString();
     // The most recent cycle: the last of today's list.
     const QStringList cycles = todaysCycles();
     ASSERT_FALSE(cycles.isEmpty());
@@ -73,6 +77,12 @@ TEST(CliReport, MultiCycleReportInTheGivenOrderAsPdfAndJpeg)
     const qsizetype a = text.indexOf("#" + order[0]), b = text.indexOf("#" + order[1]), c = text.indexOf("#" + order[2]);
     EXPECT_TRUE(a >= 0 && a < b && b < c) << text.toStdString();
     EXPECT_TRUE(text.contains("Betriebsstunden:"));  // German by default
+    // Each block has its verdict.
+    static const QRegularExpression verdict(QStringLiteral("Bewertung:\\s+(i\\.O\\.|prüfen|n\\.i\\.O\\.|unbekannt)"));
+    int judged = 0;
+    for (auto it = verdict.globalMatch(text); it.hasNext(); it.next())
+        ++judged;
+    EXPECT_EQ(judged, 3) << text.toStdString();
 
     // Every cycle of the day, one JPEG per page.
     const QString jpeg = dir.filePath("day.jpg");

@@ -27,7 +27,7 @@ TEST(SingleCycleReport, ValuesByNameWithoutRegardToCase)
     using F = ChartSnapshot::Field;
     for (int f = 0; f < F::FieldCount; ++f)
         s.set(static_cast<F>(f), QStringLiteral("f%1").arg(f));
-    SingleCycleReportData d{QStringLiteral("Title (V2.00)"), {QStringLiteral("one"), QStringLiteral("two")}, {}};
+    SingleCycleReportData d{QStringLiteral("Title (V2.00)"), {QStringLiteral("one"), QStringLiteral("two")}, {}, {}, 0};
     const std::pair<const char*, QString> cases[] = {
         {"PageCaption", QStringLiteral("Title (V2.00)")},
         {"pagecaption", QStringLiteral("Title (V2.00)")},
@@ -49,6 +49,8 @@ TEST(SingleCycleReport, ValuesByNameWithoutRegardToCase)
         {"LblKommentar", QStringLiteral("one\ntwo\n")},
         {"CapAbschAW", QString()},  // the template's spelling
         {"LblAbschAW", QString()},
+        {"CapBewertung", QString()},  // no cycle judged: an empty row
+        {"LblBewertung", QString()},
         {"CapGarantie", QStringLiteral("!!!Nicht definiert!!!")},
         {"", QStringLiteral("!!!Nicht definiert!!!")},
     };
@@ -58,13 +60,46 @@ TEST(SingleCycleReport, ValuesByNameWithoutRegardToCase)
     EXPECT_EQ(frxPrintSingleGetValue(QStringLiteral("LblKommentar"), s, d), QString());
 }
 
+// The verdict row: caption and word in the report's language, the mark in the verdict's colour;
+// without a verdict the row and its mark stay empty.
+TEST(SingleCycleReport, TheVerdictRowShowsTheCycleVerdictInItsLanguageAndColour)
+{
+    const ChartSnapshot s;
+    const struct {
+        std::optional<Verdict> verdict;
+        std::uint32_t lang;
+        const char* caption;
+        const char* word;
+        QColor mark;
+    } cases[] = {
+        {Verdict::Ok, 0, "Bewertung:", "i.O.", QColor(0, 150, 60)},
+        {Verdict::NotOk, 1, "Verdict:", "not ok", QColor(210, 30, 30)},
+        {Verdict::Check, 1, "Verdict:", "check", QColor(230, 150, 0)},
+        {Verdict::Unknown, 0, "Bewertung:", "unbekannt", QColor(140, 140, 140)},
+        {std::nullopt, 1, "", "", QColor()},
+    };
+    for (const auto& c : cases) {
+        const SingleCycleReportData d{QStringLiteral("Title"), {}, QImage(), c.verdict, c.lang};
+        const report::PreparedReport out = frxPrintSingle(s, d)->prepare(Now);
+        ASSERT_EQ(out.pageCount(), 1);
+        const report::PreparedPage& page = out.pages[0];
+        EXPECT_EQ(placed(page, QStringLiteral("CapBewertung"))->object.text, QString::fromUtf8(c.caption)) << c.word;
+        EXPECT_EQ(placed(page, QStringLiteral("LblBewertung"))->object.text, QString::fromUtf8(c.word));
+        EXPECT_EQ(placed(page, QStringLiteral("ShpBewertung"))->object.background, c.mark) << c.word;
+        // In the free row between the last measured value and the picture, overlapping neither.
+        const QRectF row = placed(page, QStringLiteral("LblBewertung"))->object.geometry;
+        EXPECT_FALSE(row.intersects(placed(page, QStringLiteral("Memo9"))->object.geometry));
+        EXPECT_FALSE(row.intersects(placed(page, QStringLiteral("Picture"))->object.geometry));
+    }
+}
+
 TEST(SingleCycleReport, OnePageWithTheStrongPictureAndAnEmptyCommentCaptionUntilFilled)
 {
     ChartSnapshot s;  // as at program start: CommentCaption empty
     s.set(ChartSnapshot::CounterValue, QStringLiteral("000123"));
     QImage picture(633, 281, QImage::Format_RGB32);
     picture.fill(QColor(255, 0, 0));
-    const SingleCycleReportData d{QStringLiteral("Caption"), {QStringLiteral("checked")}, picture};
+    const SingleCycleReportData d{QStringLiteral("Caption"), {QStringLiteral("checked")}, picture, {}, 0};
     const auto r = frxPrintSingle(s, d);
     const report::PreparedReport out = r->prepare(Now);
     ASSERT_EQ(out.pageCount(), 1);
@@ -81,7 +116,7 @@ TEST(SingleCycleReport, OnePageWithTheStrongPictureAndAnEmptyCommentCaptionUntil
     report::ReportObject other;
     other.kind = report::ObjectKind::Picture;
     other.name = QStringLiteral("picture");
-    frxPrintSingleBeforePrint(other, picture);
+    frxPrintSingleBeforePrint(other, d);
     EXPECT_TRUE(other.picture.isNull());
 }
 
@@ -104,7 +139,7 @@ protected:
         report.setCaptions({QStringLiteral("Window title"), QStringLiteral("Betriebsstunden:"),
                             QStringLiteral("Akkuspannung:"), QStringLiteral("Abschaltdrehzahl:"),
                             QStringLiteral("Abschaltarbeitswert:"), QStringLiteral("nicht gelesen"),
-                            QStringLiteral("Datei beschädigt")});
+                            QStringLiteral("Datei beschädigt"), 0});
     }
     static CycleFixture cycle(std::uint32_t counter, std::uint8_t volts10 = 168)
     {
@@ -169,6 +204,8 @@ TEST_F(MultiCycleOnSimulatedTool, BlocksInListOrderEachCycleReadOnce)
         {"Memo10", 0, "Abschaltarbeitswert:"},
         {"Memo9", 0, "87%"},
         {"Memo3", 0, ""},
+        {"CapBewertung", 0, "Bewertung:"},
+        {"LblBewertung", 0, "i.O."},
     };
     for (const auto& [name, nth, text] : texts)
         EXPECT_EQ(placed(page, QString::fromLatin1(name), nth)->object.text, QString::fromUtf8(text)) << name << nth;
@@ -256,11 +293,12 @@ TEST_F(MultiCycleOnSimulatedTool, UnreadAndDamagedCyclesAreMarkedNeverShownAsAno
         const char* voltage;
         bool curve;
         CycleRead state;
+        const char* verdict;  // an unread cycle has none; a damaged one is not judged by its header
     } blocks[] = {
-        {nullptr, "0h:59m", "16.8V", true, CycleRead::Good},
-        {"nicht gelesen", "", "", false, CycleRead::Unread},
-        {nullptr, "0h:59m", "16.8V", false, CycleRead::Damaged},
-        {"nicht gelesen", "", "", false, CycleRead::Unread},
+        {nullptr, "0h:59m", "16.8V", true, CycleRead::Good, "i.O."},
+        {"nicht gelesen", "", "", false, CycleRead::Unread, ""},
+        {nullptr, "0h:59m", "16.8V", false, CycleRead::Damaged, "unbekannt"},
+        {"nicht gelesen", "", "", false, CycleRead::Unread, ""},
     };
     for (int i = 0; i < 4; ++i) {
         if (blocks[i].date) {
@@ -274,11 +312,41 @@ TEST_F(MultiCycleOnSimulatedTool, UnreadAndDamagedCyclesAreMarkedNeverShownAsAno
         EXPECT_EQ(picture.size(), QSize(206, 81)) << i;
         EXPECT_EQ(curvePixels(picture) > 0, blocks[i].curve) << i;
         EXPECT_EQ(report.readState(i), blocks[i].state) << i;
+        EXPECT_EQ(text(out, "LblBewertung", i), QString::fromUtf8(blocks[i].verdict)) << i;
+        EXPECT_EQ(text(out, "CapBewertung", i).isEmpty(), blocks[i].state == CycleRead::Unread) << i;
     }
     EXPECT_EQ(report.failedReads(), 2);  // the short file and the missing one
     EXPECT_EQ(report.unreadCycles(), (QStringList{"000003", "999999"}));
     EXPECT_EQ(report.damagedCycles(), QStringList{"000004"});
     EXPECT_EQ(report.toolReads(), 4) << "the second pass reads from what the first stored";
+}
+
+// Each block is judged from its own bytes: a good, a not-ok and a to-check cycle side by side, in
+// the report's language, with the mark in the verdict's colour; a block never keeps the verdict of
+// the block before.
+TEST_F(MultiCycleOnSimulatedTool, EachBlockShowsTheVerdictOfItsOwnCycle)
+{
+    put(QStringLiteral("000001"), cycle(1).bytes);                                   // peak 120 in green 120-140
+    put(QStringLiteral("000002"), cycle(2).bands(100, 130, 140, 150, 160).bytes);    // below the yellow band
+    put(QStringLiteral("000003"), cycle(3).bands(100, 110, 130, 140, 150).bytes);    // in yellow only
+    put(QStringLiteral("000004"), cycle(4).u8(CycleOffset::ErrorFlags, 1).bytes);    // an error bit
+    put(QStringLiteral("000005"), cycle(5).bands(0, 0, 0, 0, 0).bytes);              // no bands
+    MultiCycleCaptions captions;
+    captions.unreadMark = QStringLiteral("not read");
+    captions.languageIndex = 1;
+    report.setCaptions(captions);
+    const auto out = run({QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000003"),
+                          QStringLiteral("000004"), QStringLiteral("000005"), QStringLiteral("999999")});
+    const std::pair<const char*, QColor> expected[] = {
+        {"ok", QColor(0, 150, 60)},      {"not ok", QColor(210, 30, 30)},     {"check", QColor(230, 150, 0)},
+        {"not ok", QColor(210, 30, 30)}, {"unknown", QColor(140, 140, 140)}, {"", QColor()},
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(placed(out.pages[0], QStringLiteral("LblBewertung"), i)->object.text, QLatin1String(expected[i].first))
+            << i;
+        EXPECT_EQ(placed(out.pages[0], QStringLiteral("ShpBewertung"), i)->object.background, expected[i].second) << i;
+    }
+    EXPECT_EQ(placed(out.pages[0], QStringLiteral("CapBewertung"), 0)->object.text, QLatin1String("Verdict:"));
 }
 
 TEST_F(MultiCycleOnSimulatedTool, NothingSelectedGivesTitleAndFooterOnly)

@@ -2,6 +2,7 @@
 // that wraps shows only its upper half in the box.
 #include "curves/ChartSnapshot.h"
 #include "curves/SingleCycleReport.h"
+#include "texts/JudgementTexts.h"
 #include "report/ReportRenderer.h"
 #include "texts/Texte.h"
 
@@ -51,12 +52,17 @@ TEST(ReportCaptions, EveryCaptionOfBothTemplatesFitsItsBoxInEveryLanguage)
         };
         for (const auto& [field, id] : captions)
             s.set(field, LangText(lang, id));
-        const SingleCycleReportData data{title(lang), {}, QImage()};
+        // The longest verdict word of the language, beside its mark.
+        Verdict longest = Verdict::Ok;
+        for (Verdict v : {Verdict::Check, Verdict::NotOk, Verdict::Unknown})
+            if (verdictText(v, lang).size() > verdictText(longest, lang).size())
+                longest = v;
+        const SingleCycleReportData data{title(lang), {}, QImage(), longest, lang};
         const report::PreparedReport single = frxPrintSingle(s, data)->prepare(Now);
         ASSERT_EQ(single.pageCount(), 1);
         expectCaptionsFit(single.pages[0],
                           {"Memo1", "Memo3", "Memo4", "Memo12", "Memo2", "Memo14", "Memo6", "Memo8", "Memo17", "Memo19",
-                           "Memo21", "Memo23", "Memo25"},
+                           "Memo21", "Memo23", "Memo25", "CapBewertung", "LblBewertung"},
                           lang, "frxPrintSingle");
 
         // The multi-cycle report: the chart captions of the main window, and the mark of a block
@@ -73,6 +79,8 @@ TEST(ReportCaptions, EveryCaptionOfBothTemplatesFitsItsBoxInEveryLanguage)
             {QStringLiteral("CapAbschAW"), LangText(lang, TextId::CapChartAbschaltAw)},
             {QStringLiteral("Presszyklus"), QStringLiteral("000000")},
             {QStringLiteral("Datum"), LangText(lang, TextId::ReportCycleUnreadMark)},
+            {QStringLiteral("CapBewertung"), judgementText(lang, JudgementText::CapVerdict)},
+            {QStringLiteral("LblBewertung"), verdictText(longest, lang)},
         };
         multi.setOnGetValue([&](const QString& name) {
             const auto it = values.find(name);
@@ -80,7 +88,8 @@ TEST(ReportCaptions, EveryCaptionOfBothTemplatesFitsItsBoxInEveryLanguage)
         });
         const report::PreparedReport out = multi.prepare(Now);
         ASSERT_EQ(out.pageCount(), 1);
-        expectCaptionsFit(out.pages[0], {"Memo1", "Memo4", "Memo6", "Memo8", "Memo10", "DataSet1Presszyklus", "DataSet1Datum"},
+        expectCaptionsFit(out.pages[0], {"Memo1", "Memo4", "Memo6", "Memo8", "Memo10", "DataSet1Presszyklus", "DataSet1Datum",
+                                          "CapBewertung", "LblBewertung"},
                           lang, "frxPrintReport");
     }
 }

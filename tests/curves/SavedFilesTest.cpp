@@ -20,7 +20,7 @@ report::PreparedReport twoPageReport()
     picture.fill(Qt::white);
     ChartSnapshot s;
     // A single-cycle report has one page; the same page twice makes the multi-page export.
-    const SingleCycleReportData d{QStringLiteral("Kommentar"), {QStringLiteral("geprüft")}, picture};
+    const SingleCycleReportData d{QStringLiteral("Kommentar"), {QStringLiteral("geprüft")}, picture, Verdict::Ok, 0};
     report::PreparedReport r = frxPrintSingle(s, d)->prepare(QDateTime(QDate(2026, 12, 10), QTime(10, 0)));
     r.pages.push_back(r.pages.front());
     return r;

@@ -74,7 +74,7 @@ TEST(ReportRun, EngineNamesAreAnsweredByTheEngineEverythingElseByTheProgram)
         EXPECT_TRUE(n != QLatin1String("Date") && n != QLatin1String("Time")) << n.toStdString();
     // Two passes: every name is asked twice.
     EXPECT_EQ(std::count(asked.begin(), asked.end(), QStringLiteral("Caption")), 2);
-    EXPECT_EQ(asked.size(), 2u * 26u);
+    EXPECT_EQ(asked.size(), 2u * 28u);
 }
 
 TEST(ReportRun, ObjectsArePreparedInTemplateOrderWithTheRecordNumber)

@@ -93,12 +93,16 @@ TEST(ReportTemplate, SingleCycleTemplateAsTranscribed)
     EXPECT_FALSE(picture->stretch);
     EXPECT_EQ(picture->geometry, QRectF(45.35, 275.91, 684.09, 287.24));
 
-    // Texts before the picture, the comment after it: the order the objects are prepared in.
+    // Texts before the picture, the comment after it, then the verdict row: the order the objects
+    // are prepared in.
     const Band& data = *t->band(BandKind::MasterData);
-    ASSERT_EQ(data.objects.size(), 26u);
+    ASSERT_EQ(data.objects.size(), 29u);
     EXPECT_EQ(data.objects[0].name, QLatin1String("Memo3"));
     EXPECT_EQ(data.objects[23].name, QLatin1String("Picture"));
     EXPECT_EQ(data.objects[25].name, QLatin1String("Memo24"));
+    EXPECT_EQ(data.objects[26].geometry, QRectF(45.35, 253.23, 177.64, 18.90));
+    EXPECT_EQ(data.objects[27].geometry, QRectF(224.99, 257.68, 10, 10));
+    EXPECT_EQ(data.objects[28].text, QLatin1String("[LblBewertung]"));
 }
 
 TEST(ReportTemplate, MultiCycleTemplateAsTranscribed)
@@ -124,6 +128,10 @@ TEST(ReportTemplate, MultiCycleTemplateAsTranscribed)
         {"Memo10", 302.36, 37.80, 143.62, 18.90, "[CapAbschAW]", 13, false},
         {"Memo9", 445.98, 37.80, 151.18, 18.90, "[LblAbschAW]", 13, false},
         {"Memo3", 7.56, 56.69, 744.57, 18.90, "", 13, false},
+        // The verdict row, in the free row above the block's rule: caption, coloured mark, word.
+        {"CapBewertung", 7.56, 56.69, 143.62, 18.90, "[CapBewertung]", 13, false},
+        {"ShpBewertung", 153.18, 61.14, 10, 10, "", 13, false},
+        {"LblBewertung", 167.18, 56.69, 135.18, 18.90, "[LblBewertung]", 13, false},
     };
     for (const Row& r : rows) {
         const ReportObject* o = find(*t, QString::fromLatin1(r.name));

@@ -1,6 +1,6 @@
 // The verdict rule in one place: the cycle list, the chart, the reports, the CSV and the protocol
 // all show what this says.
-#include "archive/Verdict.h"
+#include "curves/Verdict.h"
 
 #include "texts/JudgementTexts.h"
 
