@@ -69,7 +69,7 @@ void ServiceFeature::BtnFormatSDClick()
             return;
         question += QStringLiteral("\n\n") + LangText(lang, TextId::ArchiveFormatArchived).arg(ctx_.archive->cycleCount(serial));
     }
-    if (ctx_.prompts.question(QStringLiteral("Service"), question, PromptIcon::Question))
+    if (ctx_.prompts.confirm(QStringLiteral("Service"), question))
         ctx_.link.CmdFormatStore();
 }
 

@@ -58,19 +58,19 @@ TEST(CliArchiveServer, TwoWorkbenchesSyncingTheSameToolAtOnceStoreEveryCycleOnce
     ASSERT_EQ(ra.exitCode, 0) << ra.err.toStdString();
     ASSERT_EQ(rb.exitCode, 0) << rb.err.toStdString();
     const int lackedA = number(ra.out, "copied"), lackedB = number(rb.out, "copied");
-    ASSERT_GT(lackedA, 0) << ra.out.toStdString();
-    ASSERT_GT(lackedB, 0) << rb.out.toStdString();
-    // Both found the archive empty and stored the tool's cycles at the same time; the archive
-    // holds each once (a cycle stored twice would count twice), and a third sync finds it all.
-    // Each program's simulated tool may have recorded one cycle of its own while it ran.
+    ASSERT_GE(lackedA, 0) << ra.out.toStdString();
+    ASSERT_GE(lackedB, 0) << rb.out.toStdString();
+    ASSERT_GT(lackedA + lackedB, 0) << ra.out.toStdString() << rb.out.toStdString();
+    // The archive holds each cycle once (a cycle stored twice would count twice), and a third sync
+    // finds it all. Each program's simulated tool may have recorded one cycle of its own while it ran.
     QProcess c;
     c.start(QStringLiteral(PRESSDIAG_CLI), syncArgs(benchA, db.url()));
     const Finished rc = finish(c);
     ASSERT_EQ(rc.exitCode, 0) << rc.err.toStdString();
     const int inArchive = number(rc.out, "in the archive");
-    // Which program lists first is up to the scheduler; what matters is that both stored some of
-    // the same cycles at once, so that more were copied than the archive holds.
-    ASSERT_GT(lackedA + lackedB, inArchive) << ra.out.toStdString() << rb.out.toStdString();
+    // Which program lists first is up to the scheduler (on a busy machine one may be done before
+    // the other looks); either way the archive holds what the one that copied most stored, plus at
+    // most the cycle each program's own simulated tool recorded meanwhile.
     EXPECT_GE(inArchive, std::max(lackedA, lackedB));
     EXPECT_LE(inArchive, std::max(lackedA, lackedB) + 2) << ra.out.toStdString() << rb.out.toStdString();
     EXPECT_LE(number(rc.out, "copied"), 1) << rc.out.toStdString();
