@@ -20,7 +20,8 @@ bool decode(const QString& in, QString& out)
             return false;  // a zero byte would end the value inside libpq
     }
     out = QUrl::fromPercentEncoding(in.toUtf8());
-    return true;
+    // Encoded or not, ';' cannot reach the driver (it would become a space there).
+    return !out.contains(QLatin1Char(';'));
 }
 
 // A conninfo value in single quotes; ';' cannot be passed, Qt's driver turns it into a space.

@@ -13,14 +13,16 @@
 
 namespace {
 constexpr std::size_t MaxInput = 6000;
-std::unique_ptr<ArchiveStore> store;
+// Held for the whole run and never destroyed: at exit Qt's SQL registry is gone before a static
+// object's destructor would run, and closing a connection then reaches into freed state.
+ArchiveStore* store = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static auto* app = new QCoreApplication(*argc, *argv);  // the SQL driver plugin
     (void)app;
-    store = ArchiveStore::open(QStringLiteral(":memory:"));
+    store = ArchiveStore::open(QStringLiteral(":memory:")).release();
     if (!store)
         std::abort();
     return 0;

@@ -60,6 +60,7 @@ TEST(PostgresUrl, RefusesWhatLibpqWouldNotTakeOrQtWouldGarble)
         "postgresql://h/d?connect_timeout",      // parameter without value
         "postgresql://h/d?x%20dbname=evil",      // a keyword that would inject into conninfo
         "postgresql://h/d?password=a;b",         // Qt's driver turns ';' into a space
+        "postgresql://h/d?options=-c%20x%3b2",   // the same, percent-encoded
         "postgresql://h/d%zz",                   // malformed percent-encoding
         "postgresql://h/d%00x",                  // a zero byte would cut the value short
         "postgresql://[::1/d",                   // unterminated IPv6 address
