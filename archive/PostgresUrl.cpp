@@ -100,20 +100,20 @@ PostgresUrl parsePostgresUrl(const QString& url)
     // host[:port] or [v6]:port, comma-separated for a fail-over list.
     QStringList hosts, ports;
     if (!hostPart.isEmpty()) {
-        for (const QString& spec : hostPart.split(QLatin1Char(','))) {
-            QString host = spec, port;
-            if (spec.startsWith(QLatin1Char('['))) {
-                const int close = spec.indexOf(QLatin1Char(']'));
+        for (const QString& entry : hostPart.split(QLatin1Char(','))) {
+            QString host = entry, port;
+            if (entry.startsWith(QLatin1Char('['))) {
+                const int close = entry.indexOf(QLatin1Char(']'));
                 if (close < 0)
                     return invalid(QStringLiteral("unterminated [ in the host"));
-                host = spec.mid(1, close - 1);
-                const QString after = spec.mid(close + 1);
+                host = entry.mid(1, close - 1);
+                const QString after = entry.mid(close + 1);
                 if (!after.isEmpty() && !after.startsWith(QLatin1Char(':')))
                     return invalid(QStringLiteral("unexpected text after ] in the host"));
                 port = after.mid(1);
-            } else if (const int colon = spec.lastIndexOf(QLatin1Char(':')); colon >= 0) {
-                host = spec.left(colon);
-                port = spec.mid(colon + 1);
+            } else if (const int colon = entry.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+                host = entry.left(colon);
+                port = entry.mid(colon + 1);
             }
             QString decoded;
             if (!decode(host, decoded))
